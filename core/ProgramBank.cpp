@@ -1,0 +1,271 @@
+// The program record and the bank: making, applying and storing records, and
+// the bank's life in the data folder's bank file and the built-in factory bank.
+//
+// Locking (core/CONCURRENCY.md): programLock guards bank, editBuffer and the
+// program number and is held only for memory work. Operations that save the
+// bank take bankFileLock first, copy the bank under programLock, release it and
+// write the copy, so the audio thread's try-lock is never refused for the length
+// of a disk write and the file always receives the copies in order.
+#include "ZorvanVeltraneAudioProcessor.h"
+
+#include "ProgramFields.h"
+#include "SafeFileWriter.h"
+
+#if ZV_HAS_BINARY_DATA
+ #include <BinaryData.h>
+#endif
+
+#include <cstring>
+
+namespace
+{
+constexpr const char* programCategory = "Instrument|Synth";
+
+/** Slot values far outside any parameter's range are kept out of range but held
+    to what a float counts exactly, so value / maxValue and the integer the
+    parameter derives from it stay well defined. */
+constexpr int32_t largestSlotValue = 1 << 24;
+} // namespace
+
+//==============================================================================
+ProgramRecord ZorvanVeltraneAudioProcessor::makeInitProgram(int number)
+{
+    ProgramRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.magic = programMagic;
+    record.version = programVersion;
+    writeProgramName(record, "Init Program " + juce::String(number));
+    writeTextField(record.category, sizeof record.category, programCategory);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto& slot = record.slots[i];
+        writeTextField(slot.id, sizeof slot.id, parameterTable[i].id);
+        slot.value = parameterTable[i].defaultValue;
+        slot.normValue = (float) parameterTable[i].defaultValue / 127.0f; // 127 for switches too
+    }
+    return record;
+}
+
+bool ZorvanVeltraneAudioProcessor::copyFactoryBank(ProgramRecord* destination) noexcept
+{
+#if ZV_HAS_BINARY_DATA
+    int size = 0;
+    const char* data = BinaryData::getNamedResource("VeltraneFactoryV4_ZorvanBank", size);
+    if (data != nullptr && (size_t) size == bankFileSize && startsWithProgramMagic(data, (size_t) size))
+    {
+        std::memcpy(destination, data, bankFileSize);
+        return true;
+    }
+#endif
+    juce::ignoreUnused(destination);
+    return false;
+}
+
+//==============================================================================
+void ZorvanVeltraneAudioProcessor::applyProgram(const ProgramRecord& program)
+{
+    ProgramChange change;
+    if (onRenderingThread())
+    {
+        // No caller does this from processBlock; if one ever did, it must not wait.
+        std::unique_lock<std::mutex> lock(programLock, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        applyProgramLocked(program, change);
+        lock.unlock();
+        publish(change);
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        applyProgramLocked(program, change);
+    }
+    publish(change);
+}
+
+void ZorvanVeltraneAudioProcessor::applyProgramLocked(const ProgramRecord& program, ProgramChange& change) noexcept
+{
+    if (&program != &editBuffer)
+        std::memcpy(&editBuffer, &program, sizeof editBuffer);
+
+    for (int i = 0; i < numParameters; ++i)
+        parameters[i]->setValue(parameters[i]->getDefaultValue());
+
+    // Only the latest program's values are announced.
+    change.numNotifications = 0;
+    for (const auto& slot : editBuffer.slots)
+    {
+        const int index = findSlotParameterIndex(slot);
+        if (index < 0)
+            continue;
+        const int32_t value = juce::jlimit(-largestSlotValue, largestSlotValue, slot.value);
+        const float v = (float) value / (float) parameters[index]->maxValue;
+        parameters[index]->setValue(v);
+        change.notifications[change.numNotifications++] = { index, v };
+    }
+}
+
+void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& name)
+{
+    if (slot < 0 || slot >= numPrograms)
+        return;
+
+    std::lock_guard<std::mutex> fileLock(bankFileLock);
+    juce::MemoryBlock snapshot;
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        currentProgram.store(slot); // set directly: nothing is applied, the host display is not updated
+
+        auto& record = bank[slot];
+        record.magic = programMagic;
+        record.version = programVersion;
+        writeProgramName(record, name);
+        writeTextField(record.category, sizeof record.category, programCategory);
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto* p = parameters[i];
+            const float normalised = p->getValue();
+            auto& s = record.slots[i];
+            writeTextField(s.id, sizeof s.id, parameterTable[i].id);
+            const float scaled = (float) p->maxValue * normalised;
+            s.value = scaled == scaled ? (int32_t) juce::jlimit(-(float) largestSlotValue, (float) largestSlotValue, scaled) : 0;
+            s.normValue = normalised;
+        }
+        snapshot = snapshotBankForSaving();
+    }
+    writeBankSnapshot(bankFilePath, snapshot);
+}
+
+void ZorvanVeltraneAudioProcessor::initBank()
+{
+    ProgramChange change;
+    {
+        std::lock_guard<std::mutex> fileLock(bankFileLock);
+        juce::MemoryBlock snapshot;
+        {
+            std::lock_guard<std::mutex> lock(programLock);
+            for (int n = 0; n < numPrograms; ++n)
+                bank[n] = makeInitProgram(n);
+            snapshot = snapshotBankForSaving();
+            selectFirstProgramAnewLocked(change);
+        }
+        writeBankSnapshot(bankFilePath, snapshot);
+    }
+    publish(change);
+}
+
+void ZorvanVeltraneAudioProcessor::reloadFactoryBank()
+{
+    ProgramChange change;
+    {
+        std::lock_guard<std::mutex> fileLock(bankFileLock);
+        juce::MemoryBlock snapshot;
+        {
+            std::lock_guard<std::mutex> lock(programLock);
+            if (!copyFactoryBank(bank))
+                for (int n = 0; n < numPrograms; ++n) // a build without the resource still gets a usable bank
+                    bank[n] = makeInitProgram(n);
+            snapshot = snapshotBankForSaving();
+            selectFirstProgramAnewLocked(change);
+        }
+        writeBankSnapshot(bankFilePath, snapshot);
+    }
+    publish(change);
+}
+
+void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
+{
+    if (a < 0 || a >= numPrograms || b < 0 || b >= numPrograms)
+        return;
+
+    std::lock_guard<std::mutex> fileLock(bankFileLock);
+    juce::MemoryBlock snapshot;
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        std::swap(bank[a], bank[b]);
+        snapshot = snapshotBankForSaving();
+    }
+    writeBankSnapshot(bankFilePath, snapshot);
+}
+
+//==============================================================================
+bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool selectFirstProgram)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return false;
+    const juce::File file(path);
+    if (file.getSize() != (juce::int64) bankFileSize)
+        return false;
+
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data) || !startsWithProgramMagic(data.getData(), data.getSize()))
+        return false;
+
+    ProgramChange change;
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        // The file may have changed since its size was read: take what is there, zeros for the rest.
+        const size_t n = juce::jmin(data.getSize(), bankFileSize);
+        std::memcpy(bank, data.getData(), n);
+        std::memset(reinterpret_cast<char*>(bank) + n, 0, bankFileSize - n);
+        if (selectFirstProgram)
+            selectFirstProgramAnewLocked(change);
+    }
+    publish(change);
+    return true;
+}
+
+bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return false;
+    if (juce::File(path).create().failed()) // makes missing folders; succeeds at once for an existing file
+        return false;
+
+    std::lock_guard<std::mutex> fileLock(bankFileLock);
+    juce::MemoryBlock snapshot;
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        snapshot = snapshotBankForSaving();
+    }
+    return writeBankSnapshot(path, snapshot);
+}
+
+juce::MemoryBlock ZorvanVeltraneAudioProcessor::snapshotBankForSaving()
+{
+    // Caller holds programLock. Saving clears the unused parts of the records in memory too.
+    for (auto& record : bank)
+        clearUnusedProgramFields(record);
+    return juce::MemoryBlock(bank, bankFileSize);
+}
+
+bool ZorvanVeltraneAudioProcessor::writeBankSnapshot(const juce::String& path, const juce::MemoryBlock& snapshot)
+{
+    // Caller holds bankFileLock, not programLock.
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return false;
+    const juce::File file(path);
+    if (file.create().failed())
+        return false;
+    return replaceFileSafely(file, snapshot.getData(), snapshot.getSize());
+}
+
+//==============================================================================
+ProgramRecord ZorvanVeltraneAudioProcessor::getBankProgram(int slot)
+{
+    std::lock_guard<std::mutex> lock(programLock);
+    return bank[juce::jlimit(0, numPrograms - 1, slot)];
+}
+
+ProgramRecord ZorvanVeltraneAudioProcessor::getEditBuffer()
+{
+    std::lock_guard<std::mutex> lock(programLock);
+    return editBuffer;
+}
+
+juce::String ZorvanVeltraneAudioProcessor::getEditBufferName()
+{
+    std::lock_guard<std::mutex> lock(programLock);
+    return readProgramName(editBuffer);
+}

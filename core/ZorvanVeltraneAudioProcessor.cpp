@@ -1,0 +1,332 @@
+#include "ZorvanVeltraneAudioProcessor.h"
+
+#include "SynthEngine.h"
+#include "GraphicEq.h"
+#include "Phaser.h"
+#include "Chorus.h"
+#include "Delay.h"
+#include "Reverb.h"
+
+#include <thread>
+
+namespace
+{
+// The processor whose processBlock runs on this thread right now, if any.
+thread_local const ZorvanVeltraneAudioProcessor* renderingProcessor = nullptr;
+
+struct RenderingScope
+{
+    explicit RenderingScope(const ZorvanVeltraneAudioProcessor* p) : previous(renderingProcessor) { renderingProcessor = p; }
+    ~RenderingScope() { renderingProcessor = previous; }
+    const ZorvanVeltraneAudioProcessor* previous;
+};
+
+struct InFlightScope
+{
+    explicit InFlightScope(std::atomic<int>& c) : counter(c) { counter.fetch_add(1); }
+    ~InFlightScope() { counter.fetch_sub(1); }
+    std::atomic<int>& counter;
+};
+} // namespace
+
+//==============================================================================
+ZorvanVeltraneAudioProcessor::ZorvanVeltraneAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    dataFolderPath = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName()
+                     + "/" + "Zorvan" + "/" + "ZorvanVeltrane" + "/";
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& row = parameterTable[i];
+        const float normalisedDefault = (float) row.defaultValue / (float) row.maxValue;
+        auto* p = new QuvParameter(*this, row.maxValue, row.id, row.name, normalisedDefault);
+        parameters[i] = p;
+        addParameter(p);
+        midiMap.set(i, MidiMap::defaultFor(i));
+        audioMapShadow[i] = MidiMap::defaultFor(i);
+    }
+
+    busy = true;
+    loadSettings();
+
+    midiMapFilePath = dataFolderPath + "MidiMap.xml";
+    loadMidiMap(midiMapFilePath);
+
+    bankFilePath = dataFolderPath + "Veltrane_DefaultBank.ZorvanBank";
+    if (!loadBankFile(bankFilePath, true))
+        reloadFactoryBank();
+
+    engineSampleRate = 44100.0f;
+    createDspModules(44100.0f);
+
+    busy = false;
+    currentProgram = 0;
+    updateHostDisplay();
+
+    if (juce::Time::currentTimeMillis() - lastStateLoadMs.load() >= 200)
+        applyProgram(bank[0]);
+}
+
+ZorvanVeltraneAudioProcessor::~ZorvanVeltraneAudioProcessor()
+{
+    saveSettings();
+    saveMidiMap(midiMapFilePath);
+    saveBankFile(bankFilePath);
+    beginExclusive();
+    destroyDspModules();
+}
+
+
+//==============================================================================
+bool ZorvanVeltraneAudioProcessor::onRenderingThread() const noexcept { return renderingProcessor == this; }
+
+void ZorvanVeltraneAudioProcessor::beginExclusive() noexcept
+{
+    busy.store(true);
+    // A block that saw busy clear before we set it may still be rendering: let it finish.
+    while (blocksInFlight.load() > 0)
+        std::this_thread::yield();
+}
+
+void ZorvanVeltraneAudioProcessor::endExclusive() noexcept { busy.store(false); }
+
+bool ZorvanVeltraneAudioProcessor::isEffectOn(int switchIndex) const noexcept
+{
+    switch (switchIndex)
+    {
+        case 28: return graphicEqOn;
+        case 34: return phaserOn;
+        case 38: return chorusOn;
+        case 44: return delayOn;
+        default: return false;
+    }
+}
+
+//==============================================================================
+void ZorvanVeltraneAudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    const float rate = (sampleRate == 48000.0 || sampleRate == 96000.0 || sampleRate == 192000.0 || sampleRate == 384000.0)
+                           ? 48000.0f
+                           : 44100.0f;
+    holdCount = (int) ((float) sampleRate / rate) - 1;
+
+    if (rate == engineSampleRate.load())
+    {
+        busy = false;
+        return;
+    }
+
+    engineSampleRate = rate;
+    beginExclusive();
+    destroyDspModules();
+    createDspModules(rate);
+    endExclusive();
+
+    // Applied after busy is cleared: values applied while it is set would be dropped.
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* p = parameters[i];
+        applyParameter(i, (int) ((float) p->maxValue * p->getValue()));
+    }
+    busy = false;
+}
+
+void ZorvanVeltraneAudioProcessor::releaseResources()
+{
+    if (engine == nullptr)
+        return;
+    beginExclusive();
+    resetDspModules();
+    endExclusive();
+}
+
+void ZorvanVeltraneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+    InFlightScope inFlight(blocksInFlight);
+    RenderingScope rendering(this);
+
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        if (ch < buffer.getNumChannels())
+            buffer.clear(ch, 0, numSamples);
+
+    if (!busy.load())
+    {
+        drainEventQueue();
+        applyPendingProgramChange();
+    }
+
+    for (const auto metadata : midiMessages)
+    {
+        // Only short messages can mean anything to the handler; longer ones
+        // (system exclusive) are still copied for the editor.
+        if (metadata.numBytes <= 3)
+            handleMidiMessageNow(metadata.data, metadata.numBytes);
+        incomingMidiForEditor.push(metadata.data, metadata.numBytes, metadata.samplePosition);
+    }
+    midiMessages.clear();
+
+    for (int i = 0; i < numPendingEchoes; ++i)
+        midiMessages.addEvent(pendingMidiOut[i].bytes, 3, 0 + 1);
+    numPendingEchoes = 0;
+
+    auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
+    const int hold = holdCount.load();
+    float l = 0.0f, r = 0.0f;
+    int counter = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (counter == 0)
+            renderFrame(l, r);
+        if (++counter > hold)
+            counter = 0;
+        if (left != nullptr)
+            left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+
+    if (!busy.load() && engine != nullptr)
+        lfoValue.store(engine->getLfoValue(), std::memory_order_relaxed);
+}
+
+void ZorvanVeltraneAudioProcessor::drainEventQueue() noexcept
+{
+    eventQueue.drain([this](const RealtimeEvent& e) {
+        if (e.kind == RealtimeEvent::parameter)
+            applyParameterNow(e.index, e.value, e.normalised);
+        else
+            handleMidiMessageNow(e.bytes, 3);
+    });
+}
+
+//==============================================================================
+void ZorvanVeltraneAudioProcessor::applyParameter(int index, int value)
+{
+    if (busy.load() || value < 0 || value > 127 || index < 0 || index >= numParameters)
+        return;
+
+    const float b = parameters[index]->getValue();
+    if (onRenderingThread())
+        applyParameterNow(index, value, b);
+    else
+        eventQueue.postParameter(index, value, b);
+}
+
+void ZorvanVeltraneAudioProcessor::queueEcho(int index, int value) noexcept
+{
+    MidiCcMapping m;
+    if (midiMap.tryGet(index, m))
+        audioMapShadow[index] = m;
+    else
+        m = audioMapShadow[index];
+
+    if (m.cc < 0 || numPendingEchoes >= maxPendingEchoes)
+        return;
+
+    const auto channel = juce::jlimit<int64_t>(0, 15, (int64_t) m.channel - 1);
+    auto& echo = pendingMidiOut[numPendingEchoes++];
+    echo.bytes[0] = (uint8_t) (0xB0 + channel);
+    echo.bytes[1] = (uint8_t) (m.cc & 0x7F);
+    echo.bytes[2] = (uint8_t) (value & 0x7F);
+}
+
+//==============================================================================
+void ZorvanVeltraneAudioProcessor::handleMidiMessage(juce::MidiMessage message)
+{
+    if (busy.load())
+        return;
+
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+    if (onRenderingThread())
+    {
+        handleMidiMessageNow(raw, size);
+        return;
+    }
+    if (size >= 1 && size <= 3)
+        eventQueue.postMidi(raw[0], size > 1 ? raw[1] : 0, size > 2 ? raw[2] : 0);
+}
+
+void ZorvanVeltraneAudioProcessor::handleMidiMessageNow(const uint8_t* bytes, int numBytes) noexcept
+{
+    if (busy.load() || numBytes < 1)
+        return;
+
+    const int status = bytes[0];
+    const int data1 = numBytes > 1 ? bytes[1] : 0;
+    const int data2 = numBytes > 2 ? bytes[2] : 0;
+    const int channel = (status & 0x0F) + 1;
+    const int type = status & 0xF0;
+
+    const int channelSetting = globalSettings[settingMidiChannel].load();
+    if (channelSetting > 0 && (status >= 0xF0 || channel != channelSetting))
+        return;
+
+    if (type == 0x90 && data2 != 0)
+    {
+        if (data1 >= 48 && data1 <= 96 && engine != nullptr)
+            engine->noteOn(data1);
+        return;
+    }
+    if (type == 0x80 || type == 0x90)
+    {
+        if (data1 >= 48 && data1 <= 96 && engine != nullptr)
+            engine->noteOff(data1);
+        return;
+    }
+    if (type == 0xC0)
+    {
+        if (globalSettings[settingReceiveProgramChange].load() != 0)
+            setCurrentProgram(data1);
+        return;
+    }
+    if (type != 0xB0)
+        return;
+
+    const int controller = data1;
+    const int controllerValue = data2;
+
+    const int target = midiLearnTarget.load();
+    if (target >= 0 && target < numParameters)
+    {
+        MidiCcMapping captured;
+        if (!midiMap.tryGet(target, captured))
+            captured = audioMapShadow[target];
+        captured.cc = controller;
+        captured.channel = channel;
+        audioMapShadow[target] = captured;
+        midiMap.trySet(target, captured); // a busy writer on another thread keeps its value; the next message captures again
+    }
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        MidiCcMapping e;
+        if (i == target)
+            e = audioMapShadow[i];
+        else if (midiMap.tryGet(i, e))
+            audioMapShadow[i] = e;
+        else
+            e = audioMapShadow[i];
+
+        if (e.cc != controller || (e.channel != 0 && e.channel != channel))
+            continue;
+        if (e.minValue == e.maxValue)
+            return;
+
+        // Entries hold whatever a map file said: work in 64 bits so nothing overflows.
+        const int64_t d = (int64_t) e.maxValue - (int64_t) e.minValue;
+        const int64_t base = d > 0 ? e.minValue : e.maxValue;
+        const float factor = 127.0f / (float) (d < 0 ? -d : d) + 1e-8f;
+        const float m = (float) ((int64_t) controllerValue - base) * factor;
+        int v = m >= 127.0f ? 127 : (m <= 0.0f ? 0 : (int) m);
+        if (d < 0)
+            v = 127 - v;
+        parameters[i]->setValueNotifying((float) v / 127.0f);
+    }
+}

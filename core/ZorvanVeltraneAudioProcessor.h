@@ -1,0 +1,282 @@
+#pragma once
+// The object the host talks to. It owns the 68 parameter objects, the edit
+// buffer, bank and clipboard, the global settings, the MIDI controller map, the
+// sound engine and the five effect units. Threading rules: core/CONCURRENCY.md.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "MidiCcMapping.h"
+#include "MidiEventFifo.h"
+#include "ParameterTable.h"
+#include "ProgramRecord.h"
+#include "RealtimeEventQueue.h"
+
+class SynthEngine;
+class GraphicEq;
+class Phaser;
+class Chorus;
+class Delay;
+class Reverb;
+
+class ZorvanVeltraneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    /** Host-facing parameter: stores the normalised value and hands the integer
+        value to applyParameter. Values are stored unclamped. */
+    class QuvParameter : public juce::AudioProcessorParameter
+    {
+    public:
+        QuvParameter(ZorvanVeltraneAudioProcessor& owner, int maxValue, const juce::String& id,
+                     const juce::String& name, float defaultValue);
+        ~QuvParameter() override;
+
+        float getValue() const override;
+        void setValue(float newValue) override;
+        float getDefaultValue() const override;
+        juce::String getName(int maximumStringLength) const override;
+        juce::String getLabel() const override;
+        float getValueForText(const juce::String& text) const override;
+        bool isMetaParameter() const override;
+        Category getCategory() const override;
+
+        /** setValue followed by sendValueChangedMessageToListeners with the same value. */
+        void setValueNotifying(float newValue);
+
+        ZorvanVeltraneAudioProcessor& owner;
+        const int maxValue;
+        const float defaultValue;
+        const juce::String id;
+        const juce::String name;
+
+    private:
+        std::atomic<float> value;
+    };
+
+    ZorvanVeltraneAudioProcessor();
+    ~ZorvanVeltraneAudioProcessor() override;
+
+    //==============================================================================
+    // Identity
+    const juce::String getName() const override { return "ZorvanVeltrane"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    //==============================================================================
+    // Audio
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    //==============================================================================
+    // Host programs and state
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Hands an integer parameter value to its unit and queues the controller echo.
+        Any thread. Values outside 0..127 and calls while busy are dropped. */
+    void applyParameter(int index, int value);
+
+    /** The single entry for incoming MIDI: from processBlock on the audio thread,
+        or from the on-screen keyboard on the message thread. */
+    void handleMidiMessage(juce::MidiMessage message);
+
+    /** Display text of a parameter's current value. */
+    juce::String getParameterValueText(int index);
+
+    //==============================================================================
+    // Programs and bank. Every operation below is serialised by programLock and
+    // runs on the calling thread; a MIDI program change on the audio thread never
+    // waits for it (see core/CONCURRENCY.md, "Programs and bank").
+
+    /** A record named "Init Program <number>" holding every parameter's default
+        in slots 0..67. Reads no member. */
+    static ProgramRecord makeInitProgram(int number);
+
+    /** Makes the record the edit buffer and sets every parameter: first to its
+        default (unannounced), then to each named slot's value, notifying. */
+    void applyProgram(const ProgramRecord& program);
+
+    /** Writes the current parameter values and `name` into bank slot 0..127,
+        makes it the current program and saves the bank file. */
+    void storeProgram(int slot, const juce::String& name);
+
+    /** Every slot to makeInitProgram, saved, then program 0 selected anew. */
+    void initBank();
+
+    /** The built-in factory bank, saved, then program 0 selected anew. */
+    void reloadFactoryBank();
+
+    /** Replaces the bank when the file is exactly 128 records and starts with the
+        magic; false (bank untouched) otherwise. The file is not written back. */
+    bool loadBankFile(const juce::String& path, bool selectFirstProgram);
+
+    /** Clears slots 68..255 and the reserved bytes of every record, then writes
+        the bank. False when the file cannot be created or written; the previous
+        file stays whole and the bank stays in memory. */
+    bool saveBankFile(const juce::String& path);
+
+    /** Exchanges bank slots a and b (0..127) and saves the bank file; the current
+        program number, the edit buffer and the parameters are left alone. */
+    void swapPrograms(int a, int b);
+
+    // Program and bank files chosen by the user (message thread).
+    bool importProgramFile(const juce::String& path);
+    bool exportProgramFile(const juce::String& path);
+    bool importProgramFiles(const juce::StringArray& paths, int firstSlot);
+
+    /** Consistent copies for the editor: a record is never seen half copied. */
+    ProgramRecord getBankProgram(int slot);
+    ProgramRecord getEditBuffer();
+    juce::String getEditBufferName();
+
+    /** Copies the built-in factory bank (128 records) into `destination`; false,
+        leaving it untouched, when the plug-in was built without it. */
+    static bool copyFactoryBank(ProgramRecord* destination) noexcept;
+
+    /** Test access: holds the program lock as another thread's program operation would. */
+    std::unique_lock<std::mutex> holdProgramLockForTesting() { return std::unique_lock<std::mutex>(programLock); }
+
+    //==============================================================================
+    // Global settings ("Settings.xml" in the data folder)
+    void loadSettings();
+    void saveSettings();
+
+    /** The window-size setting limited to the five sizes 0..4: the stored value
+        is kept as the file said, every user must limit it. */
+    int getWindowSizeIndex() const noexcept;
+
+    // MIDI controller map files
+    bool loadMidiMap(const juce::String& path);
+    void saveMidiMap(const juce::String& path);
+
+    //==============================================================================
+    // Members shared with the editor (see core/CONCURRENCY.md for who may touch what).
+    juce::String dataFolderPath;
+    // editBuffer and bank are guarded by programLock: other threads read them
+    // through getEditBuffer, getBankProgram and getProgramName.
+    ProgramRecord editBuffer {};
+    ProgramRecord programClipboard {}; // the editor's alone
+    ProgramRecord bank[numPrograms] {};
+    bool programClipboardValid = false;
+    std::atomic<int> currentProgram { 0 };
+    juce::String bankFilePath;
+    QuvParameter* parameters[numParameters] {};
+    std::atomic<int> globalSettings[numGlobalSettings] {};
+    juce::String midiMapFilePath;
+    MidiMap midiMap;
+    std::atomic<int> midiLearnTarget { -1 };
+    MidiEventFifo incomingMidiForEditor;
+    std::atomic<int> effectsPageShown { 0 };
+    std::atomic<int64_t> lastStateLoadMs { 0 };
+
+    /** Raw modulation oscillator output of the last rendered frame, -1..1, for the editor's lamp. */
+    float getLfoValue() const noexcept { return lfoValue.load(std::memory_order_relaxed); }
+    float getEngineSampleRate() const noexcept { return engineSampleRate.load(); }
+    int getHoldCount() const noexcept { return holdCount.load(); }
+    bool isBusy() const noexcept { return busy.load(); }
+    bool isEffectOn(int switchIndex) const noexcept; // 28, 34, 38 or 44
+
+    /** Test access to the units; only while no block renders. */
+    SynthEngine* getEngineForTesting() noexcept { return engine.get(); }
+    Reverb* getReverbForTesting() noexcept { return reverb.get(); }
+
+private:
+    friend class QuvParameter;
+
+    // Programs: the host notifications of one operation, sent after programLock is released.
+    struct ProgramChange
+    {
+        struct Notification { int index; float value; };
+        Notification notifications[numProgramSlots];
+        int numNotifications = 0;
+        bool programNumberChanged = false;
+    };
+    void applyProgramLocked(const ProgramRecord& program, ProgramChange& change) noexcept;
+    void selectProgramLocked(int index, ProgramChange& change) noexcept;
+    void selectFirstProgramAnewLocked(ProgramChange& change) noexcept;
+    void publish(const ProgramChange& change);
+    void applyPendingProgramChange() noexcept; // audio thread, block start
+    juce::MemoryBlock snapshotBankForSaving();
+    bool writeBankSnapshot(const juce::String& path, const juce::MemoryBlock& snapshot);
+
+    void applyParameterNow(int index, int value, float normalised) noexcept;
+    void handleMidiMessageNow(const uint8_t* bytes, int numBytes) noexcept;
+    void queueEcho(int index, int value) noexcept;
+    bool onRenderingThread() const noexcept;
+    void drainEventQueue() noexcept;
+
+    // Effect chain
+    void createDspModules(float sampleRate);
+    void destroyDspModules();
+    void resetDspModules();
+    void renderFrame(float& left, float& right) noexcept;
+    static void hardClip(float& x) noexcept;
+
+    /** Sets busy and waits until no block that started before is still running. */
+    void beginExclusive() noexcept;
+    void endExclusive() noexcept;
+
+    std::atomic<float> engineSampleRate { 44100.0f };
+    std::atomic<int> holdCount { 0 };
+    std::atomic<bool> busy { true };
+    std::atomic<int> blocksInFlight { 0 };
+    std::atomic<float> lfoValue { 0.0f };
+
+    // Echoes queued on the audio thread, sent by the next processBlock at position 1.
+    static constexpr int maxPendingEchoes = 2048;
+    struct Echo { uint8_t bytes[3]; };
+    Echo pendingMidiOut[maxPendingEchoes] {};
+    int numPendingEchoes = 0;
+
+    RealtimeEventQueue eventQueue;
+    MidiCcMapping audioMapShadow[numParameters] {}; // the audio thread's last good copy of midiMap
+
+    std::unique_ptr<SynthEngine> engine;
+    std::unique_ptr<GraphicEq> graphicEq;
+    std::unique_ptr<Phaser> phaser;
+    std::unique_ptr<Chorus> chorus;
+    std::unique_ptr<Delay> delay;
+    std::unique_ptr<Reverb> reverb;
+    bool graphicEqOn = false, phaserOn = false, chorusOn = false, delayOn = false;
+
+    // Programs and bank: programLock serialises every program operation; the
+    // audio thread only ever try-locks it. A program change it cannot apply at
+    // once waits in pendingProgramChange (-1 = none) for the next block.
+    // bankFileLock keeps bank file writes in order, outside programLock.
+    std::mutex programLock;
+    std::mutex bankFileLock;
+    std::atomic<int> pendingProgramChange { -1 };
+
+    // updateHostDisplay is never called on the audio thread: a program change
+    // there raises this flag and the message thread passes it on.
+    struct HostDisplayRelay : private juce::Timer
+    {
+        explicit HostDisplayRelay(ZorvanVeltraneAudioProcessor& p) : owner(p) { startTimer(50); }
+        ~HostDisplayRelay() override { stopTimer(); }
+        void timerCallback() override
+        {
+            if (pending.exchange(false))
+                owner.updateHostDisplay();
+        }
+        ZorvanVeltraneAudioProcessor& owner;
+        std::atomic<bool> pending { false };
+    };
+    HostDisplayRelay hostDisplayRelay { *this }; // late in the class: stopped before the other members go
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorvanVeltraneAudioProcessor)
+};

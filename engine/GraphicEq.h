@@ -1,0 +1,68 @@
+#pragma once
+
+// Seven-band peaking equaliser with an output gain, first unit of the user
+// effect chain. Mono, one sample at a time.
+//
+// Each band computes exactly what juce::dsp::IIR::Filter<float> with
+// juce::dsp::IIR::Coefficients<float>::makePeakFilter computes (RBJ peaking
+// biquad normalised by a0, transposed direct form II, single precision), but
+// the coefficients live in a fixed struct per band: setBand neither allocates
+// nor frees, so it may run on the audio thread.
+//
+// Threads: process and reset run on the audio thread. setBand writes five
+// coefficients of one band; it must not overlap process (the processor applies
+// parameters between frames).
+class GraphicEq
+{
+public:
+    static constexpr int numBands = 7;
+
+    /** Band centre frequencies in Hz, band 0 first. */
+    static constexpr float frequencies[numBands] = { 120.0f, 250.0f, 500.0f, 1000.0f, 2500.0f, 5000.0f, 12000.0f };
+
+    /** Quality factor of every band. */
+    static constexpr float q = 0.707f;
+
+    /** sampleRate: engine rate in Hz (44100 or 48000). Every band flat (0 dB), output gain 1. */
+    explicit GraphicEq (float sampleRate) noexcept;
+
+    /** index 0..6: gain of that band; index 7: output gain. b is normalised 0..1,
+        mapped linearly to -18..+18 dB ((b - 0.5) * 2 * 18, 0.5 = 0 dB).
+        Other indices are ignored. Takes effect from the next sample. */
+    void setBand (int index, float b) noexcept;
+
+    /** One sample through bands 0..6 in order, then times the output gain. */
+    float process (float x) noexcept
+    {
+        for (auto& band : filters)
+        {
+            // Transposed direct form II, same operand order as juce::dsp::IIR::Filter::processSample.
+            const float output = (band.b0 * x) + band.s1;
+            band.s1 = (band.b1 * x) - (band.a1 * output) + band.s2;
+            band.s2 = (band.b2 * x) - (band.a2 * output);
+            x = output;
+        }
+
+        return x * outputGain;
+    }
+
+    /** Zeroes the filter states; gains are kept. */
+    void reset() noexcept;
+
+private:
+    // Coefficients already divided by a0, plus the two state values of one band.
+    // The start values are JUCE's default filter coefficients (1, 0, 1, 0): a pass-through.
+    struct PeakFilter
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;  // derived
+        float s1 = 0.0f, s2 = 0.0f;                                   // running state
+    };
+
+    void setPeak (PeakFilter& band, float frequency, float gainFactor) noexcept;
+
+    // user values
+    float sampleRate;
+    // derived
+    PeakFilter filters[numBands];
+    float outputGain = 0.0f;  // linear; applied at once, no ramp
+};

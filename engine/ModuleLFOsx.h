@@ -1,0 +1,42 @@
+#pragma once
+
+// Low-frequency oscillator module of the string ensemble: a square wave at
+// `rate` Hz passed through a one-pole smoother whose corner sits at a tenth of
+// the oscillator frequency, which rounds it into a gentle, nearly triangular
+// sweep of peak +-3.3 (processSmoothedSquare).
+//
+// The synth engine also owns one as its modulation oscillator. It reads and
+// writes `rate`, `phase`, `rateMultiplier`, `sampleRate` and `invSampleRate`
+// and steps its own parabolic sine with them, so those fields are public.
+//
+// Audio thread only. All arithmetic is single precision.
+class ModuleLFOsx
+{
+public:
+    ModuleLFOsx() = default;
+    virtual ~ModuleLFOsx() = default;
+
+    /** Clears squareValue, smoothed, phase and counter; stores the rate in Hz,
+        raised to 32000 when lower, and its inverse. */
+    void setSampleRate(float sr) noexcept;
+
+    /** Oscillator frequency in Hz; processSmoothedSquare clamps it to
+        0.1 .. sampleRate / 8 and stores the clamped value back. */
+    void setRate(float hz) noexcept { rate = hz; }
+
+    /** One sample of the smoothed square, -3.3 .. +3.3. */
+    float processSmoothedSquare() noexcept;
+
+    // running state of the square
+    float squareValue = 0.0f;   // last square output, +1 or -1 (0 before the first tick)
+    float rate = 0.0f;          // Hz
+    float smoothed = 0.0f;      // one-pole smoother state, flushed to 0 below 1e-29
+    float phase = 0.0f;         // -0.5 .. 0.5, used only by the engine's parabolic sine
+
+    // rate-dependent values
+    float sampleRate = 44100.0f;            // Hz, never below 32000
+    float invSampleRate = 1.0f / 44100.0f;  // seconds per sample
+    float rateMultiplier = 1.0f;            // frequency multiplier
+
+    int counter = 0;            // samples into the current square period
+};

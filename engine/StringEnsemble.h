@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "BbdLine.h"
+#include "BbdStage.h"
+#include "Biquad.h"
+#include "DcBlocker.h"
+#include "DelayB.h"
+#include "FourPoleLowpass.h"
+#include "ModuleLFOsx.h"
+
+// The chorus that thickens the strings inside the instrument, before the user
+// effect chain. Three bucket-brigade-style delay lines are read at delays
+// swept by a mixture of a fast (6.5 Hz) and a slow (0.86 Hz) smoothed square;
+// lines 1 and 2 also use copies of the sweeps delayed by 120 degrees (fast)
+// and 122 degrees (slow) of their cycles. The input is low-passed, gets a
+// little 4600 Hz band-passed noise that follows its envelope, and feeds all
+// three lines; the saturated taps are summed, DC-blocked and scaled by 1.1.
+//
+// The synth engine owns one and primes it with its initEnsemble(); the user
+// parameters noiseLevel, delayScale, filterCutoff and bypass are written
+// directly by the engine's setParameter. Audio thread only (the engine hands
+// every parameter over on that thread). About 2.1 MB: the engine that owns it
+// lives on the heap.
+class StringEnsemble
+{
+public:
+    /** Construction values, then reset(). */
+    StringEnsemble() noexcept;
+
+    /** Back to 44100 Hz with no width (delayScale 0), sweep amounts 2/3 and
+        1/6, phase delays 0; clears the DC blocker, input filter, noise
+        band-pass, both sweep copies, the square state of both sweeps and the
+        three lines (write indices kept). Leaves `envelope` and the stages. */
+    void reset() noexcept;
+
+    /** Prepares every rate-dependent value for sr Hz (44100 or 48000). */
+    void setSampleRate(float sr) noexcept;
+
+    /** One sample. Returns 0 and changes nothing while `bypass` is set. */
+    float processSample(float x) noexcept;
+
+    /** Uniform pseudo-random integer 0..32767 for the noise (one draw per
+        sample); the linear congruence of the classic C library rand(), kept
+        per instance so that no library lock is taken on the audio thread. */
+    int nextRandom() noexcept
+    {
+        randomState = randomState * 214013u + 2531011u;
+        return static_cast<int>((randomState >> 16) & 0x7fffu);
+    }
+
+    // ---- signal path
+    DcBlocker dcBlocker;       // on the summed output
+    BbdLine lines[3];          // the three delay lines
+    DelayB fastDelay;          // delayed copy of the fast sweep
+    DelayB slowDelay;          // delayed copy of the slow sweep
+    ModuleLFOsx fastLfo;       // 6.5 Hz sweep
+    ModuleLFOsx slowLfo;       // 0.86 Hz sweep
+    FourPoleLowpass inputFilter;
+
+    // ---- settings
+    float sampleRate = 44100.0f;  // Hz
+    float slowAmount = 0.0f;      // sweep amounts (initEnsemble: 0.34 and 0.12)
+    float fastAmount = 0.0f;
+    float delayScale = 0.0f;      // scales both delay limits, 1..2 ("Chorus Width")
+    float fastRate = 6.5f;        // Hz
+    float slowRate = 0.86f;       // Hz
+    float noiseLevel = 0.0f;      // 0..0.55 ("Noise Level")
+    int slowPhaseDelay = 0;       // sweep-copy delays, samples
+    int fastPhaseDelay = 0;
+    bool bypass = false;          // "Chorus Bypass"
+    float filterCutoff = 6200.0f; // input low-pass corner, Hz ("Chorus Filter")
+    float feedback = 0.1f;        // line feedback
+    float modAmount = 0.4f;       // amplitude modulation of each tap by its sweep
+    float wet = 1.0f;             // output mix
+
+    // ---- noise and its envelope follower
+    Biquad noiseBandpass;         // 4600 Hz, one octave
+    float envelope = 0.0f;        // follower of the filtered input
+    float envelopeCoef = 0.5f;    // 20 Hz one-pole
+    BbdStage stages[3];           // saturator after each tap
+
+    uint32_t randomState = 1u;
+};

@@ -1,0 +1,208 @@
+#include "SynthEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Gains of the fixed voicing equaliser, dB, for the bands 120 Hz .. 12 kHz.
+constexpr double voicingEqGain[7] = { 3.5, 4.5, 0.5, 0.5, -4.5, -5.5, -5.5 };
+} // namespace
+
+SynthEngine::SynthEngine(float rate)
+    : sampleRate(rate)
+{
+    voices.prepare(sampleRate);
+    voices.updateTuning(globalTune, static_cast<double>(sampleRate));
+    initEnsemble();
+
+    for (int i = 0; i < 3; ++i)
+        computeBiquadCoefficients(stringsEq[i], BiquadType::peaking, stringsEqFrequency[i], sampleRate,
+                                  stringsEqBandwidth[i], 0.0, true);
+
+    computeBiquadCoefficients(highpass, BiquadType::highpass, 57.0, sampleRate, 2.0, 0.0, true);
+
+    onsetFadeSampleRate = sampleRate;
+    modLfo.setSampleRate(sampleRate);
+
+    for (int i = 0; i < 7; ++i)
+        computeBiquadCoefficients(voicingEq[i], BiquadType::peaking, voicingEqFrequency[i], sampleRate, 1.0,
+                                  voicingEqGain[i], true);
+
+    for (auto& v : lastValue)
+        v = -1;
+}
+
+void SynthEngine::initEnsemble() noexcept
+{
+    ensemble.reset();
+    ensemble.setSampleRate(sampleRate);
+    ensemble.slowAmount = 0.34f;
+    ensemble.fastAmount = 0.12f;
+    ensemble.delayScale = 1.21f;
+    ensemble.wet = 1.0f;
+    for (int i = 0; i < 4096; ++i)
+        ensemble.processSample(0.0f);
+}
+
+float SynthEngine::processVoicingEq(float x) noexcept
+{
+    for (auto& section : voicingEq)
+        x = section.process(x);
+    return x;
+}
+
+float SynthEngine::renderSample() noexcept
+{
+    // Modulation oscillator: a parabolic sine, peaks +-1 at phase +-0.25.
+    float r = modLfo.rate;
+    if (r > modLfo.sampleRate * 0.25f)
+        r = modLfo.sampleRate * 0.25f;
+    else
+        r = std::max(1e-11f, r);
+    modLfo.rate = r;
+    const float x = modLfo.phase + r * modLfo.rateMultiplier * modLfo.invSampleRate;
+    modLfo.phase = x - std::trunc(x + 0.5f); // -0.5 .. 0.5
+    const float v = (8.0f - 16.0f * std::fabs(modLfo.phase)) * modLfo.phase;
+
+    lfoValue.store(v, std::memory_order_relaxed);
+
+    // Onset fade: the modulation grows as the cube of a linear ramp.
+    float m;
+    if (onsetFade < 1.0f)
+    {
+        m = onsetFade * onsetFade * onsetFade * v;
+        onsetFade += onsetFadeStep;
+    }
+    else
+    {
+        m = v;
+        onsetFade = 1.0f;
+    }
+
+    double tune = globalTune;
+    if (modToFilter)
+    {
+        voices.filterModulation = m * modDepth * 0.5f;
+    }
+    else
+    {
+        voices.filterModulation = 0.0f;
+        tune += static_cast<double>(m * modDepth) * 0.43; // at most +-0.344 semitone
+    }
+
+    voices.updateTuning(tune, static_cast<double>(sampleRate));
+
+    float s = voices.renderSample();
+    s = processVoicingEq(s);
+    s = stringsEq[2].process(s);
+    s = stringsEq[1].process(s);
+    s = stringsEq[0].process(s);
+    s = highpass.process(s);
+
+    if (!ensemble.bypass)
+        s = ensemble.processSample(s);
+
+    // The brass passes neither the equalisers, the high-pass nor the ensemble.
+    return masterVolume * (s + voices.brassOutput);
+}
+
+void SynthEngine::setParameter(int index, int value) noexcept
+{
+    if (index < 0 || index >= numParameters)
+        return;
+    if (lastValue[index] == value)
+        return;
+    lastValue[index] = value;
+
+    const float e = static_cast<float>(value) / 127.0f;
+    const bool on = value > 0;
+
+    auto setStringsEq = [this, value](int band) {
+        const double range = stringsEqRange[band];
+        const double gainDb = range * 2.0 * (static_cast<double>(value) / 127.0) - range;
+        computeBiquadCoefficients(stringsEq[band], BiquadType::peaking, stringsEqFrequency[band], sampleRate,
+                                  stringsEqBandwidth[band], gainDb, true);
+    };
+
+    switch (index)
+    {
+        case 0: voices.setBrassFilterAttack(e); break;
+        case 1: voices.setBrassFilterDecay(e); break;
+        case 2: voices.setBrassFilterRange(e); break;
+        case 3: voices.resonance = e; break;
+        case 4:
+            voices.brassOn = on;
+            voices.setStringsSustain(voices.sustainValue);
+            break;
+        case 5: voices.brassVolume = e * 0.89f; break;
+        case 6: setStringsEq(0); break;
+        case 7: setStringsEq(1); break;
+        case 8: setStringsEq(2); break;
+        case 9:
+            voices.strings16On = on;
+            voices.setStringsSustain(voices.sustainValue);
+            break;
+        case 10:
+            voices.strings8On = on;
+            voices.setStringsSustain(voices.sustainValue);
+            break;
+        case 11: voices.setStringsCrescendo(e); break;
+        case 12: voices.setStringsSustain(e); break;
+        case 13: voices.stringsVolume = e * 0.4f; break;
+        case 14:
+            // the onset lasts 4 e seconds; e = 0 gives an infinite step, so
+            // the modulation is at full depth from the second sample
+            onsetFadeStep = 1.0f / (e * 4.0f * onsetFadeSampleRate);
+            break;
+        case 15: modLfo.rate = e * e * e * e * 29.0f + 0.25f; break; // 0.25 .. 29.25 Hz
+        case 16: modDepth = e * e * e * 0.2f; break;
+        case 17: modToFilter = (value == 0); break;
+        case 18: voices.transposeUp = on; break;
+        case 19: masterVolume = e; break;
+        case 45: globalTune = static_cast<double>(e); break;
+        case 46: case 47: case 48: case 49: case 50: case 51:
+        case 52: case 53: case 54: case 55: case 56: case 57:
+            voices.setNoteTuning(static_cast<double>(e) * 110.0 - 55.0, index - 46); // -55..+55 cents
+            break;
+        case 58:
+            ensemble.noiseLevel = e * 0.55f;
+            voices.brassNoiseLevel = e * 0.0026f;
+            break;
+        case 59:
+            voices.sustainModOff = (value <= 0);
+            voices.setStringsSustain(voices.sustainValue);
+            break;
+        case 60: voices.setBrassVcfType(value > 0 ? 1 : 0); break;
+        case 61: ensemble.delayScale = e + 1.0f; break;
+        case 62:
+            ensemble.filterCutoff = e * e * 6100.0f + 2500.0f; // 2500 .. 8600 Hz
+            ensemble.inputFilter.setCutoff(ensemble.filterCutoff, 0.1f);
+            break;
+        case 63: ensemble.bypass = on; break;
+        default: break; // effect parameters: applied by the effect units
+    }
+}
+
+void SynthEngine::noteOn(int note) noexcept
+{
+    voices.noteOn(note);
+    voices.updateTuning(globalTune, static_cast<double>(sampleRate));
+    if (voices.newPhrase)
+        onsetFade = 1e-17f;
+}
+
+void SynthEngine::noteOff(int note) noexcept
+{
+    voices.noteOff(note);
+}
+
+void SynthEngine::reset() noexcept
+{
+    for (auto& section : stringsEq)
+        section.clearState();
+    highpass.clearState();
+    initEnsemble();
+    modLfo.squareValue = 0.0f;
+    modLfo.smoothed = 0.0f;
+}

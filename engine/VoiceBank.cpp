@@ -1,0 +1,441 @@
+// The 61-key voice bank, Part 2.106. Tuning members are in Tuning.cpp.
+
+#include "VoiceBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int oscillatorsPerKey = 3;
+
+// One step of a section fade towards its on flag (Part 2.106, render steps 5 and 7).
+inline void stepFade(VoiceBank::SectionFade& fade, bool on) noexcept
+{
+    if (on)
+    {
+        if (fade.level < 1.0f)
+        {
+            fade.level += fade.step;
+            if (fade.level >= 1.0f)
+                fade.level = 1.0f;
+        }
+        else
+        {
+            fade.level = 1.0f;
+        }
+    }
+    else if (fade.level > 0.0f)
+    {
+        fade.level -= fade.step;
+        if (fade.level < 1e-7f)
+            fade.level = 0.0f;
+    }
+}
+
+inline float powerOfFive(float e) noexcept { return e * e * e * e * e; }
+} // namespace
+
+VoiceBank::VoiceBank() noexcept
+{
+    brassFilter.reset();
+}
+
+VoiceBank::~VoiceBank() = default;
+
+void VoiceBank::prepare(double rate)
+{
+    const float sr = (float)rate;
+
+    // 1. Tables, and the Hermite segments that renderSample reads them through.
+    buildWavetables(wavetableA, wavetableB);
+    buildHermiteSegments(wavetableA, segmentsA);
+    buildHermiteSegments(wavetableB, segmentsB);
+
+    // 2. Oscillators: one block of 183, the three voices of a key side by side.
+    if (!oscillatorStorage)
+        oscillatorStorage.reset(new WavetableOscillator[numKeys * oscillatorsPerKey]);
+    for (int key = 0; key < numKeys; ++key)
+    {
+        WavetableOscillator* voices = &oscillatorStorage[key * oscillatorsPerKey];
+        for (int v = 0; v < oscillatorsPerKey; ++v)
+            voices[v] = WavetableOscillator();
+        strings8Osc[key] = &voices[0];
+        strings16Osc[key] = &voices[1];
+        brassOsc[key] = &voices[2];
+
+        strings8Osc[key]->setTable(&wavetableB[0][0]);
+        strings16Osc[key]->setTable(&wavetableA[0][0]);
+        brassOsc[key]->setTable(&wavetableA[0][0]);
+        strings8Osc[key]->setSampleRate(sr);
+        strings16Osc[key]->setSampleRate(sr);
+        brassOsc[key]->setSampleRate(sr);
+        strings8Osc[key]->toneShift = 1.0f;
+        strings16Osc[key]->toneShift = 0.5f;
+        brassOsc[key]->toneShift = 0.5f;
+    }
+
+    // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
+    for (ExpEnvelope& env : keyEnvelope)
+    {
+        env.setSampleRate(sr);
+        env.coef = 1.0;
+        env.state = 0;
+        env.segmentSamples = 0;
+        env.output = 0.0;
+        env.attackTime = 0.025f;
+        env.attackRatio = (double)0.001f;
+        env.releaseRatio = 0.5;
+        env.onsetDelayOn = false;
+        env.releaseAfterPeak = false;
+    }
+
+    // 4. Strings gates and their smoothers (99.9% of a step in 43 ms).
+    float smootherCoef = 1.0f - std::pow(0.001f, 1.0f / std::max(1.0f, 0.043f * sr));
+    smootherCoef = std::min(0.9f, std::max(1e-14f, smootherCoef));
+    for (int key = 0; key < numKeys; ++key)
+    {
+        stringGate[key].sampleRate = std::max(22050.0f, sr);
+        stringGate[key].level = 0.0f;
+        stringGate[key].state = 0;
+        stringSmoother[key].coef = smootherCoef;
+    }
+
+    // 5. Filter envelope.
+    filterEnvelope.setSampleRate(sr);
+    filterEnvelope.releaseAfterPeak = true;
+    filterEnvelope.coef = 1.0;
+    filterEnvelope.state = 0;
+    filterEnvelope.segmentSamples = 0;
+    filterEnvelope.output = 0.0;
+    filterEnvelope.onsetDelayOn = (vcfType == 1);
+
+    // 6. Brass filter.
+    brassFilter.reset();
+    sampleRate = sr;
+
+    // 7. Tone filter until the first setBrassFilterRange.
+    computeBiquadCoefficients(brassToneFilter, BiquadType::notch, 20.0, (double)sampleRate, 1.0, 0.0, false);
+
+    // 8. Filter envelope smoothing.
+    filterEnvSmoothing = 11.938061f / sampleRate;
+
+    // 9. Section fades: 0.1 s.
+    const float fadeStep = 1.0f / std::max(1.0f, sampleRate * 100.0f * 0.001f);
+    brassFade.step = fadeStep;
+    strings16Fade.step = fadeStep;
+    strings8Fade.step = fadeStep;
+
+    // 10. Strings high-pass (6.22, not 2 pi).
+    stringsHighpass.damping = std::sqrt(1.0 - 2.0 * std::atan(std::sqrt(0.5)) / 3.141592653589793);
+    stringsHighpass.gain = std::sqrt(stringsHighpass.damping);
+    stringsHighpass.f = 50.0 / (double)sampleRate * 6.22;
+    stringsHighpass.low = 0.0;
+    stringsHighpass.band = 0.0;
+}
+
+void VoiceBank::noteOn(int note) noexcept
+{
+    note = std::min(highestNote, std::max(lowestNote, note));
+    const int key = note - lowestNote;
+
+    const int octave = (int)std::floor((float)note / 12.0f);
+    semitone[key] = note - 12 * octave;
+    octaveFactor[key] = std::ldexp(1.0, octave - 1);
+
+    if (strings8Osc[key] != nullptr)
+    {
+        strings8Osc[key]->setNote(note);
+        strings16Osc[key]->setNote(note);
+        brassOsc[key]->setNote(note);
+    }
+
+    if (key == lastKey && sustainValue > 0.01f)
+        keyEnvelope[key].retrigger();
+    else
+        keyEnvelope[key].startAttack();
+    lastKey = key;
+
+    heldKeys = std::min(heldKeys + 1, 60);
+    newPhrase = false;
+    if (heldKeys == 1)
+    {
+        filterEnvelope.startAttack();
+        newPhrase = true;
+        crescendoLevel = stringGate[key].level + 0.01f;
+    }
+
+    setBrassFilterDecay(decayValue); // undo the 25 ms release of the last note-off
+    stringGate[key].start();
+}
+
+void VoiceBank::noteOff(int note) noexcept
+{
+    note = std::min(highestNote, std::max(lowestNote, note));
+    const int key = note - lowestNote;
+
+    stringGate[key].release();
+    heldKeys = std::max(0, heldKeys - 1);
+    if (heldKeys == 0)
+    {
+        newPhrase = false;
+        filterEnvelope.releaseTime = 0.025f;
+        filterEnvelope.release();
+    }
+    keyEnvelope[key].release();
+}
+
+int VoiceBank::queueInterpolation(const WavetableOscillator& osc, double phase) noexcept
+{
+    const int index = interpolations++;
+    const float(*segments)[wavetableRows][4] = nullptr;
+    if (osc.table == &wavetableA[0][0])
+        segments = segmentsA;
+    else if (osc.table == &wavetableB[0][0])
+        segments = segmentsB;
+    if (segments == nullptr || osc.length != (uint64_t)wavetableCycle || osc.noteColumn < 0)
+    {
+        // A foreign table: the oscillator's own steps.
+        interpSegment[index] = nullptr;
+        interpValue[index] = osc.interpolate(phase);
+        return index;
+    }
+    // render steps 2-4; the segment stands for steps 5 and 6.
+    const double L = (double)wavetableCycle;
+    double pos = WavetableOscillator::foldPosition(L * phase, L);
+    pos = std::max(0.0, pos);
+    const int i = (int)pos; // 0..400 after the fold
+    interpFrac[index] = pos - (double)i;
+    interpSegment[index] = segments[osc.noteColumn][i];
+#if defined(__GNUC__)
+    __builtin_prefetch(interpSegment[index]);
+#endif
+    return index;
+}
+
+float VoiceBank::renderSample() noexcept
+{
+    // 1. Crescendo ceiling.
+    if (crescendoLevel < 1.0f)
+        crescendoLevel += crescendoStep;
+    else
+        crescendoLevel = 1.0f;
+
+    // 2., 3.
+    const double transpose = transposeUp ? 1.0 : 0.5;
+    advanceMasterPhases();
+
+    // 4. All keys, in passes with the arithmetic of the Part's single loop:
+    // (a) envelopes, gates and smoothers, and the table positions of every voice
+    // that sounds; (b) the interpolations; (c) the tone filters of those voices,
+    // four at a time; (d) the three sums, in key order. The 16' and brass voices of
+    // a key read the same table column at the same phase, so they share one
+    // interpolation.
+    int jobs = 0;
+    interpolations = 0;
+    for (int key = 0; key < numKeys; ++key)
+    {
+        const float env = keyEnvelope[key].process();
+        const float level = stringGate[key].process(crescendoLevel);
+        GateSmoother& smoother = stringSmoother[key];
+        smoother.level += (level - smoother.level) * smoother.coef;
+        keyEnvelopeLevel[key] = env;
+        keySmoothedLevel[key] = smoother.level;
+        keyBrassTone[key] = 0.0f;
+        keyTone16[key] = 0.0f;
+        keyTone8[key] = 0.0f;
+
+        const bool brassSounds = keyEnvelope[key].state != 0;
+        const bool stringsSound = stringGate[key].state != 0;
+        if (!brassSounds && !stringsSound)
+            continue;
+
+        const double phase = masterPhase[semitone[key]] * octaveFactor[key];
+        const double lowPhase = transpose * 0.5 * phase;
+        WavetableOscillator* brass = brassOsc[key];
+        WavetableOscillator* low = strings16Osc[key];
+        WavetableOscillator* high = strings8Osc[key];
+
+        int brassInterp = -1;
+        if (brassSounds && brass->length != 0)
+        {
+            brassInterp = queueInterpolation(*brass, lowPhase);
+            jobOscillator[jobs] = brass;
+            jobInterp[jobs] = brassInterp;
+            jobTarget[jobs] = &keyBrassTone[key];
+            ++jobs;
+        }
+        if (stringsSound)
+        {
+            if (low->length != 0)
+            {
+                const bool shared = brassInterp >= 0 && brass->table == low->table && brass->length == low->length
+                                    && brass->noteColumn == low->noteColumn;
+                jobOscillator[jobs] = low;
+                jobInterp[jobs] = shared ? brassInterp : queueInterpolation(*low, lowPhase);
+                jobTarget[jobs] = &keyTone16[key];
+                ++jobs;
+            }
+            if (high->length != 0)
+            {
+                jobOscillator[jobs] = high;
+                jobInterp[jobs] = queueInterpolation(*high, transpose * phase);
+                jobTarget[jobs] = &keyTone8[key];
+                ++jobs;
+            }
+        }
+    }
+
+    for (int n = 0; n < interpolations; ++n)
+    {
+        const float* s = interpSegment[n];
+        if (s == nullptr)
+            continue; // already computed
+        const double frac = interpFrac[n];
+        interpValue[n] = (float)((((double)s[0] * frac - (double)s[1]) * frac + (double)s[2]) * frac + (double)s[3]);
+    }
+    for (int j = 0; j < jobs; ++j)
+        jobInput[j] = interpValue[jobInterp[j]];
+
+    WavetableOscillator::toneFilterBatch(jobOscillator, jobInput, jobOutput, jobs);
+    for (int j = 0; j < jobs; ++j)
+        *jobTarget[j] = jobOutput[j];
+
+    float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
+    for (int key = 0; key < numKeys; ++key)
+    {
+        brass += keyBrassTone[key] * keyEnvelopeLevel[key];
+        s16 += keyTone16[key] * keySmoothedLevel[key];
+        s8 += keyTone8[key] * keySmoothedLevel[key];
+    }
+
+    // 5., 6. Brass section.
+    stepFade(brassFade, brassOn);
+    if (brassFade.level > 0.0f)
+    {
+        float y;
+        if (vcfType == 1)
+        {
+            const float fe = filterEnvelope.process();
+            filterEnvSmoothed += (fe * filterEnvAmount - filterEnvSmoothed) * filterEnvSmoothing;
+            const float cutoff = (cutoffBaseA * 0.698f * filterEnvSmoothed + cutoffBaseA) * (transposeUp ? 1.0f : 0.9f)
+                                 + filterModulation;
+            computeBiquadCoefficients(brassToneFilter, BiquadType::lowShelf, (double)shelfFrequencyA,
+                                      (double)sampleRate, 1.0, (double)(resonance * 12.0f), false);
+            brassFilter.setParameters((filterEnvSmoothed * 0.12f + 0.9f) * resonance, cutoff, drive, sampleRate);
+            y = brassFilter.processSample((1.0f - resonance * 0.9f) * (brass * 0.26f)) * brassVolume;
+        }
+        else
+        {
+            const float fe = filterEnvelope.process();
+            brassFilter.setParameters(resonance * 0.8f, fe * filterEnvAmount + cutoffOffsetB + filterModulation,
+                                      drive, sampleRate);
+            // Uniform integer 0..32767, one draw per sample (linear congruential).
+            noiseSeed = noiseSeed * 214013u + 2531011u;
+            const int r = (int)((noiseSeed >> 16) & 0x7fffu);
+            const float noise = std::fabs(brass) * (brassNoiseLevel + 0.000001f) * ((float)(r * 2) / 32768.0f - 1.0f);
+            y = brassFilter.processSample((1.0f - resonance * 0.9f) * (brass * 0.26f) + noise) * brassVolume + noise;
+        }
+        brassOutput = brassToneFilter.process(y * brassFade.level);
+    }
+    else
+    {
+        brassOutput = 0.0f;
+    }
+
+    // 7., 8. Strings registers.
+    stepFade(strings16Fade, strings16On);
+    stepFade(strings8Fade, strings8On);
+    const float x = (s16 * 0.705f * strings16Fade.level + s8 * 0.574f * strings8Fade.level) * stringsVolume;
+
+    // 9., 10. Strings high-pass, double precision.
+    StringsHighpass& hp = stringsHighpass;
+    hp.low += hp.f * hp.band;
+    const double high = (double)x * hp.gain - hp.low - hp.damping * hp.band;
+    hp.band += hp.f * high;
+    return (float)high;
+}
+
+void VoiceBank::setBrassFilterAttack(float e) noexcept
+{
+    attackValue = e;
+    if (vcfType == 1)
+    {
+        filterEnvelope.setAttackTime((e * 93.0f * e + 46.0f) * 0.001f);
+        filterEnvAmount = 5.5f - e * 3.7f;
+    }
+    else
+    {
+        filterEnvelope.setAttackTime((powerOfFive(e) * 5000.0f + 2.0f) * 0.001f);
+        filterEnvAmount = 0.4f;
+    }
+}
+
+void VoiceBank::setBrassFilterDecay(float e) noexcept
+{
+    decayValue = e;
+    if (vcfType == 1)
+        filterEnvelope.setReleaseTime((e * 2600.0f * e + 111.0f) * 0.001f);
+    else
+        filterEnvelope.setReleaseTime((powerOfFive(e) * 7100.0f + 2.0f) * 0.001f);
+}
+
+void VoiceBank::setBrassFilterRange(float e) noexcept
+{
+    rangeValue = e;
+    if (vcfType == 1)
+    {
+        cutoffBaseA = e * 0.426f * e + 0.546f;
+        filterEnvAmount = 5.5f - attackValue * 3.7f;
+        shelfFrequencyA = cutoffBaseA * sampleRate * 0.9f / 3.14159f;
+        computeBiquadCoefficients(brassToneFilter, BiquadType::lowShelf, (double)shelfFrequencyA,
+                                  (double)sampleRate, 1.0, (double)(resonance * 12.0f), false);
+    }
+    else
+    {
+        filterEnvAmount = 0.4f;
+        cutoffOffsetB = e * 0.34f + 0.16f;
+        computeBiquadCoefficients(brassToneFilter, BiquadType::highpass, 50.0, (double)sampleRate, 1.0, 0.0, false);
+    }
+}
+
+void VoiceBank::setBrassVcfType(int type) noexcept
+{
+    vcfType = type;
+    filterEnvelope.onsetDelayOn = (type == 1);
+    filterEnvelope.attackRatio = type == 1 ? 1.0 : (double)0.01f;
+    filterEnvelope.releaseRatio = type == 1 ? 1.0 : 2.0;
+    setBrassFilterRange(rangeValue);
+    setBrassFilterAttack(attackValue);
+    setBrassFilterDecay(decayValue);
+}
+
+void VoiceBank::setStringsSustain(float e) noexcept
+{
+    sustainValue = e;
+    if (sustainModOff && brassOn && (strings16On || strings8On))
+    {
+        for (int key = 0; key < numKeys; ++key)
+        {
+            stringGate[key].releaseStep = 1.0f / (stringGate[key].sampleRate * 0.14f);
+            keyEnvelope[key].releaseTime = 0.14f;
+        }
+    }
+    else
+    {
+        const float t = e * 5.5f * e * e + 0.12f;
+        for (int key = 0; key < numKeys; ++key)
+        {
+            stringGate[key].releaseStep = 1.0f / (std::max(0.001f, t) * stringGate[key].sampleRate);
+            keyEnvelope[key].setReleaseTime(t);
+        }
+    }
+}
+
+void VoiceBank::setStringsCrescendo(float e) noexcept
+{
+    crescendoTime = e * 2.5f + 0.014f;
+    crescendoStep = 1.0f / (crescendoTime * sampleRate);
+    for (int key = 0; key < numKeys; ++key)
+        stringGate[key].attackStep = 1.0f / (stringGate[key].sampleRate * 0.041f);
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The 61-key tone generator, Part 2.106 (tuning members: Part 2.107): MIDI notes
+// 36..96, each key with an 8' strings, a 16' strings and a brass voice, all
+// sounding at once. Lives by value inside SynthEngine (heap-allocated by its
+// owner); both wavetables are members. prepare() creates the oscillators; after
+// it, renderSample, noteOn/noteOff and the setters allocate nothing and take no
+// lock. The hand-over between threads is the engine's (Part 2.102).
+
+#include <cstdint>
+#include <memory>
+
+#include "Biquad.h"
+#include "BrassFilter.h"
+#include "ExpEnvelope.h"
+#include "KeyRamp.h"
+#include "WavetableOscillator.h"
+#include "Wavetables.h"
+
+class VoiceBank
+{
+public:
+    static constexpr int numKeys = 61;
+    static constexpr int lowestNote = 36;
+    static constexpr int highestNote = 96;
+
+    /** Section fade: level moves by step towards 1 while its on flag is set, to 0 while clear. */
+    struct SectionFade
+    {
+        float level = 0.0f;
+        float step = 0.001f;
+    };
+
+    /** One-pole smoothing of a key's gate level. */
+    struct GateSmoother
+    {
+        float level = 0.0f;
+        float coef = 0.5f;
+    };
+
+    /** State-variable high-pass of the strings mix (double precision). */
+    struct StringsHighpass
+    {
+        double low = 0.0;
+        double band = 0.0;
+        double damping = 0.0;
+        double f = 0.0;
+        double gain = 0.0;
+    };
+
+    WavetableOscillator* strings8Osc[numKeys] = {};  // owned, created in prepare
+    WavetableOscillator* strings16Osc[numKeys] = {}; // owned
+    WavetableOscillator* brassOsc[numKeys] = {};     // owned
+    float wavetableA[wavetableRows][wavetableColumns] = {}; // 16' strings and brass
+    float wavetableB[wavetableRows][wavetableColumns] = {}; // 8' strings
+    ExpEnvelope filterEnvelope;             // brass filter envelope
+    BrassFilter brassFilter;                // brass filter
+    Biquad brassToneFilter;                 // tone filter after the brass filter
+    KeyRamp stringGate[numKeys];            // strings gate of each key
+    GateSmoother stringSmoother[numKeys];   // smoothing of each gate
+    float crescendoLevel = 0.0f;            // shared ceiling of the gates
+    float crescendoStep = 0.0001f;          // its rise per sample
+    float crescendoTime = 0.5f;             // seconds for the rise 0 -> 1
+    bool newPhrase = true;                  // the last note-on began a phrase
+    int heldKeys = 0;                       // keys held, 0..60
+    ExpEnvelope keyEnvelope[numKeys];       // brass amplitude of each key
+    float sustainValue = 0.0f;              // Strings Length Sustain value e
+    float filterEnvSmoothed = 0.0f;         // smoothed filter envelope (type A)
+    float filterEnvSmoothing = 0.5f;        // its one-pole coefficient
+    float resonance = 0.2f;                 // Brass Filter Resonance value e
+    float cutoffBaseA = 0.5f;               // type A cutoff base
+    float cutoffOffsetB = 0.5f;             // type B cutoff offset
+    float shelfFrequencyA = 20.0f;          // type A tone-filter shelf frequency, Hz
+    float drive = 1e-11f;                   // the brass filter's drive; never changed
+    float filterModulation = 0.0f;          // written by the engine every sample
+    float brassNoiseLevel = 0.0f;           // e * 0.0026 of "Noise Level"
+    float brassOutput = 0.0f;               // brass sample of the last renderSample
+    float sampleRate = 44100.0f;            // Hz
+    float rangeValue = 0.0f;                // Brass Filter Range value e
+    float attackValue = 0.0f;               // Brass Filter Attack value e
+    float decayValue = 0.0f;                // Brass Filter Decay value e
+    float stringsVolume = 0.5f;             // e * 0.4 of Strings Section Volume
+    bool transposeUp = false;               // false plays every voice an octave lower
+    bool strings16On = false;               // 16' register switch
+    bool strings8On = false;                // 8' register switch
+    bool brassOn = false;                   // Brass Section On/Off
+    bool sustainModOff = false;             // true when the "Sustain Mod" switch is 0
+    SectionFade brassFade;                  // fade of the brass section
+    SectionFade strings16Fade;              // fade of the 16' register
+    SectionFade strings8Fade;               // fade of the 8' register
+    float brassVolume = 0.0f;               // e * 0.89 of Brass Section Volume
+    float filterEnvAmount = 4.5f;           // scale of the filter envelope
+    int vcfType = 0;                        // 1 = filter type A, 0 = filter type B
+    double masterIncrement[12] = {};        // phase added per sample (Part 2.107)
+    double noteTuneFactor[12] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    double noteTuneCents[12] = {};          // cents value that last changed the factor
+    double tune = 0.5;                      // last tune argument of updateTuning
+    double masterPhase[12] = {};            // phase 0..1 of each pitch class, C..B
+    double octaveFactor[numKeys] = {};      // octave multiplier of each key's last note
+    int semitone[numKeys] = {};             // pitch class of each key's last note
+    int lastKey = -1;                       // key of the last note-on
+    StringsHighpass stringsHighpass;        // high-pass of the strings mix
+
+    VoiceBank() noexcept;
+    ~VoiceBank();
+    VoiceBank(const VoiceBank&) = delete;
+    VoiceBank& operator=(const VoiceBank&) = delete;
+
+    /** Builds the tables and the 183 oscillators and sets every rate-dependent
+        value. Called once, by the engine's constructor (allocates). */
+    void prepare(double sampleRate);
+
+    /** One sample: returns the strings section, leaves the brass in brassOutput. */
+    float renderSample() noexcept;
+
+    /** Notes outside 36..96 are clamped onto the end keys. */
+    void noteOn(int note) noexcept;
+    void noteOff(int note) noexcept;
+
+    void setBrassFilterAttack(float e) noexcept;
+    void setBrassFilterDecay(float e) noexcept;
+    void setBrassFilterRange(float e) noexcept;
+    void setBrassVcfType(int type) noexcept;   // 1 = type A, 0 = type B
+    void setStringsSustain(float e) noexcept;
+    void setStringsCrescendo(float e) noexcept;
+
+    // Tuning, Part 2.107 (Tuning.cpp).
+    /** Recomputes the twelve increments; stores tune and (float) sampleRate. */
+    void updateTuning(double tune, const double& sampleRate) noexcept;
+    /** cents -55..+55 for semitone 0..11 (C..B); changes the factor when the rounded cents change. */
+    void setNoteTuning(double cents, int semitone) noexcept;
+    /** Advances the twelve master phases by one sample, each kept in [0, 1). */
+    void advanceMasterPhases() noexcept;
+
+    /** State of the type-B noise generator (a linear congruential generator over
+        0..32767, one draw per sample while the type-B brass section sounds). */
+    uint32_t noiseSeed = 22222u;
+
+private:
+    static constexpr int maxJobs = numKeys * 3;
+
+    // Queues the interpolation of osc at phase (render steps 1-6) and returns its
+    // index in the interpolation scratch: a Hermite segment read when osc reads one
+    // of this bank's wavetables (the segment's line is prefetched), else the
+    // oscillator's own steps at once.
+    int queueInterpolation(const WavetableOscillator& osc, double phase) noexcept;
+
+    // ---- Render helpers outside the Part's data model (built by prepare) ----
+    // The 183 oscillators live in one block; the pointer arrays above point into it.
+    std::unique_ptr<WavetableOscillator[]> oscillatorStorage;
+    // Hermite segments {a, b, c, y0} of every row of both wavetables (see
+    // buildHermiteSegments): one read instead of four, bit-identical results.
+    float segmentsA[wavetableColumns][wavetableRows][4] = {};
+    float segmentsB[wavetableColumns][wavetableRows][4] = {};
+    // Per-sample scratch of renderSample: the interpolations and the tone-filter
+    // jobs of the sounding voices (filters run four at a time), and each key's
+    // results, summed in key order.
+    const float* interpSegment[maxJobs] = {};
+    double interpFrac[maxJobs] = {};
+    float interpValue[maxJobs] = {};
+    int jobInterp[maxJobs] = {};
+    WavetableOscillator* jobOscillator[maxJobs] = {};
+    float jobInput[maxJobs] = {};
+    float jobOutput[maxJobs] = {};
+    float* jobTarget[maxJobs] = {};
+    int interpolations = 0;
+    float keyEnvelopeLevel[numKeys] = {};
+    float keySmoothedLevel[numKeys] = {};
+    float keyBrassTone[numKeys] = {};
+    float keyTone16[numKeys] = {};
+    float keyTone8[numKeys] = {};
+};

@@ -1,0 +1,89 @@
+#include "GraphicEq.h"
+
+#include "FxTestSignals.h"
+
+#include <gtest/gtest.h>
+
+using namespace fxtest;
+
+namespace
+{
+double gainDbAt (GraphicEq& eq, double frequency, float sampleRate)
+{
+    return toDb (gainAt ([&eq] (float x) { return eq.process (x); }, frequency, sampleRate));
+}
+} // namespace
+
+// Every band, at both engine rates, at five settings: the gain at the band's
+// centre frequency is (b - 0.5) * 36 dB; the other bands stay flat.
+TEST (GraphicEq, EachBandSetsItsGainAtItsCentreFrequency)
+{
+    const float settings[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
+
+    for (const float rate : engineRates)
+        for (int band = 0; band < GraphicEq::numBands; ++band)
+            for (const float b : settings)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, band " << band << ", b " << b);
+                GraphicEq eq (rate);
+                eq.setBand (band, b);
+                const double expectedDb = (b - 0.5) * 36.0;
+                EXPECT_NEAR (gainDbAt (eq, GraphicEq::frequencies[band], rate), expectedDb, 0.05);
+            }
+}
+
+TEST (GraphicEq, BoostingOneBandLeavesDistantFrequenciesAlmostFlat)
+{
+    GraphicEq eq (44100.0f);
+    eq.setBand (3, 1.0f);  // +18 dB at 1000 Hz
+
+    EXPECT_NEAR (gainDbAt (eq, 1000.0, 44100.0f), 18.0, 0.05);
+    EXPECT_LT (gainDbAt (eq, 120.0, 44100.0f), 1.0);
+    EXPECT_LT (gainDbAt (eq, 12000.0, 44100.0f), 1.0);
+}
+
+TEST (GraphicEq, OutputGainScalesEveryFrequency)
+{
+    struct Case { float b; double expectedGain; };
+    const Case cases[] = { { 0.0f, 0.12589 },  // -18 dB
+                           { 0.25f, 0.35481 }, // -9 dB
+                           { 0.5f, 1.0 },
+                           { 1.0f, 7.94328 } }; // +18 dB
+
+    for (const auto& c : cases)
+        for (const double frequency : { 60.0, 1000.0, 15000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "b " << c.b << ", " << frequency << " Hz");
+            GraphicEq eq (48000.0f);
+            eq.setBand (7, c.b);
+            EXPECT_NEAR (gainAt ([&eq] (float x) { return eq.process (x); }, frequency, 48000.0) / c.expectedGain, 1.0, 2e-3);
+        }
+}
+
+TEST (GraphicEq, BandIndicesOutsideZeroToSevenChangeNothing)
+{
+    GraphicEq untouched (44100.0f);
+    GraphicEq eq (44100.0f);
+    eq.setBand (-1, 1.0f);
+    eq.setBand (8, 0.0f);
+    eq.setBand (100, 0.0f);
+
+    const auto input = noise (4096);
+    EXPECT_EQ (renderMono ([&eq] (float x) { return eq.process (x); }, input),
+               renderMono ([&untouched] (float x) { return untouched.process (x); }, input));
+}
+
+TEST (GraphicEq, ResetSilencesTheFiltersButKeepsTheGains)
+{
+    GraphicEq eq (44100.0f);
+    eq.setBand (0, 1.0f);
+    eq.setBand (6, 0.0f);
+    renderMono ([&eq] (float x) { return eq.process (x); }, noise (4096, 0.9f));
+
+    eq.reset();
+
+    const auto tail = renderMono ([&eq] (float x) { return eq.process (x); }, std::vector<float> (256, 0.0f));
+    EXPECT_EQ (peak (tail, 0, tail.size()), 0.0);
+    EXPECT_NEAR (gainDbAt (eq, 120.0, 44100.0f), 18.0, 0.05);
+    EXPECT_NEAR (gainDbAt (eq, 12000.0, 44100.0f), -18.0, 0.05);
+}

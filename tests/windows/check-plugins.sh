@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Checks the cross-built Windows plug-ins: files, exports and imports with
+# mingw's objdump, then loading, identity, data folder, rendering and state
+# under Wine, through a bare LoadLibrary probe and through JUCE's own hosting
+# (zv_testhost). Prints one line per check and "N passed, N failed"; exits
+# non-zero when any check failed.
+#
+#   tests/windows/check-plugins.sh <artefacts> <zv_testhost.exe> <zv_dllprobe.exe>
+#
+# <artefacts> is the plug-in's Release folder holding VST3/ and VST/. Expects
+# the Wine settings of tools/windows/common.sh, which it sources.
+set -uo pipefail
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/windows" && pwd)/common.sh"
+
+artefacts=$1
+testhost=$2
+probe=$3
+
+vst3_bundle=$artefacts/VST3/ZorvanVeltrane.vst3
+vst3_dll=$vst3_bundle/Contents/x86_64-win/ZorvanVeltrane.vst3
+vst2_dll=$artefacts/VST/ZorvanVeltrane.dll
+data_folder=$(zv_wine_appdata)/Zorvan/ZorvanVeltrane
+work=$(mktemp -d "${TMPDIR:-/tmp}/zv-windows-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
+
+# expect <check name> <file> <line>...: every line must appear in the file.
+expect() {
+  local name=$1 file=$2 line missing=()
+  shift 2
+  for line in "$@"; do
+    grep -qxF -- "$line" "$file" || missing+=("$line")
+  done
+  if ((${#missing[@]})); then
+    fail "$name" "missing \"${missing[*]}\""
+    sed 's/^/       | /' "$file" | head -40
+  else
+    pass "$name"
+  fi
+}
+
+# Runs a Windows program under Wine; stdout (without CRs) into $1.
+run_windows() {
+  local out=$1
+  shift
+  zv_wine_run "$@" 2>"$out.err" | tr -d '\r' >"$out"
+  local rc=${PIPESTATUS[0]}
+  if ((rc != 0)); then
+    echo "       exit code $rc; stderr:"
+    tr -d '\r' <"$out.err" | sed 's/^/       | /' | head -20
+  fi
+  return "$rc"
+}
+
+exports_of() { x86_64-w64-mingw32-objdump -p "$1" | awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF == 0 {on=0} on {print $NF}'; }
+imports_of() { x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print $3}' | sort -u; }
+
+# --- The files ------------------------------------------------------------------
+
+[[ -f $vst3_dll ]] && pass "VST3 bundle holds Contents/x86_64-win/ZorvanVeltrane.vst3" \
+                   || fail "VST3 bundle holds Contents/x86_64-win/ZorvanVeltrane.vst3" "not found under $vst3_bundle"
+[[ -f $vst2_dll ]] && pass "VST2 DLL is VST/ZorvanVeltrane.dll" || fail "VST2 DLL is VST/ZorvanVeltrane.dll" "not found in $artefacts/VST"
+if [[ ! -f $vst3_dll || ! -f $vst2_dll ]]; then
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
+
+for dll in "$vst3_dll" "$vst2_dll"; do
+  x86_64-w64-mingw32-objdump -f "$dll" | grep -q "file format pei-x86-64" \
+    && pass "$(basename "$dll") is a 64-bit Windows DLL" || fail "$(basename "$dll") is a 64-bit Windows DLL"
+done
+
+exports_of "$vst3_dll" >"$work/vst3.exports"
+expect "VST3 module exports GetPluginFactory, InitDll and ExitDll" "$work/vst3.exports" GetPluginFactory InitDll ExitDll
+exports_of "$vst2_dll" >"$work/vst2.exports"
+expect "VST2 DLL exports VSTPluginMain" "$work/vst2.exports" VSTPluginMain
+echo "       exports: VST3 $(paste -sd' ' "$work/vst3.exports"); VST2 $(paste -sd' ' "$work/vst2.exports")"
+
+# Static linking: every imported DLL must be one that Windows itself ships,
+# which the Wine prefix's system32 stands in for; no mingw runtime DLLs.
+zv_wine_prefix
+system32=$WINEPREFIX/drive_c/windows/system32
+for dll in "$vst3_dll" "$vst2_dll"; do
+  foreign=()
+  for imported in $(imports_of "$dll"); do
+    if [[ $imported == lib*.dll || $imported == zlib*.dll ]] \
+       || ! find "$system32" -maxdepth 1 -iname "$imported" | grep -q .; then
+      foreign+=("$imported")
+    fi
+  done
+  name="$(basename "$dll") imports only Windows system DLLs"
+  ((${#foreign[@]})) && fail "$name" "${foreign[*]}" || pass "$name"
+done
+echo "       imports: $(imports_of "$vst2_dll" | paste -sd' ')"
+
+# --- Bare loading, as a host sees the entry points ---------------------------------
+
+if run_windows "$work/probe-vst2" "$probe" vst2 "$(zv_winpath "$vst2_dll")"; then
+  expect "VST2 entry reports identity, 68 parameters, 128 programs, stereo synth with MIDI" "$work/probe-vst2" \
+    "magic VstP" "unique-id ZVT0" "programs 128" "parameters 68" "outputs 2" "is-synth 1" \
+    "name ZorvanVeltrane" "vendor Zorvan" "can-receive-midi 1" "can-send-midi 1" "closed 1"
+else
+  fail "VST2 entry reports identity, 68 parameters, 128 programs, stereo synth with MIDI" "the probe failed"
+fi
+
+if run_windows "$work/probe-vst3" "$probe" vst3 "$(zv_winpath "$vst3_dll")"; then
+  expect "VST3 factory reports vendor Zorvan and two classes" "$work/probe-vst3" \
+    "init-dll 1" "vendor Zorvan" "classes 2" "exit-dll 1"
+  grep -q "category=Audio Module Class name=ZorvanVeltrane" "$work/probe-vst3" \
+    && grep -q "subcategories=Instrument|Synth version=1.0.0 vendor=Zorvan" "$work/probe-vst3" \
+    && grep -q "category=Component Controller Class" "$work/probe-vst3" \
+    && pass "VST3 classes: audio module Instrument|Synth 1.0.0 and component controller" \
+    || { fail "VST3 classes: audio module Instrument|Synth 1.0.0 and component controller"; sed 's/^/       | /' "$work/probe-vst3"; }
+else
+  fail "VST3 factory reports vendor Zorvan and two classes" "the probe failed"
+fi
+
+# --- JUCE's hosting: instance, parameters, programs, data folder ----------------------
+
+# JUCE 7.0.5's Windows VST3 hosting wants the module inside the bundle.
+declare -A plugin_path=([VST3]=$vst3_dll [VST2]=$vst2_dll)
+for format in VST3 VST2; do
+  # A fresh data folder: the first instance installs the factory bank and
+  # writes the settings and the MIDI map when it is destroyed.
+  rm -rf "$data_folder"
+  out=$work/info-$format
+  if run_windows "$out" "$testhost" info "$(zv_winpath "${plugin_path[$format]}")"; then
+    expect "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs, 68 parameters" "$out" \
+      "name ZorvanVeltrane" "accepts-midi 1" "produces-midi 1" "outputs 2" "programs 128" "parameters 68"
+  else
+    fail "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs, 68 parameters" "zv_testhost failed"
+  fi
+
+  missing=()
+  for file in Settings.xml MidiMap.xml Veltrane_DefaultBank.ZorvanBank; do
+    [[ -s $data_folder/$file ]] || missing+=("$file")
+  done
+  name="$format writes Settings.xml, MidiMap.xml and the bank into %APPDATA%\\Zorvan\\ZorvanVeltrane"
+  if ((${#missing[@]})); then
+    fail "$name" "missing ${missing[*]}; found: $(ls -A "$data_folder" 2>/dev/null | paste -sd' ')"
+  else
+    pass "$name"
+  fi
+done
+echo "       data folder: $(ls -l "$data_folder" 2>/dev/null | awk 'NR > 1 {print $NF " (" $5 " bytes)"}' | paste -sd' ')"
+
+# --- Rendering and state ---------------------------------------------------------------
+
+for format in VST3 VST2; do
+  wav=$work/render-$format.wav
+  state=$work/state-$format.bin
+  name="$format renders one second with a note and saves its state"
+  if run_windows "$work/render-$format" "$testhost" render "$(zv_winpath "${plugin_path[$format]}")" \
+       "$(zv_winpath "$wav")" --seconds 1 --events "0:903c64,0.5:803c00" --state-out "$(zv_winpath "$state")"; then
+    # 32-bit stereo at 44100 Hz: 352800 bytes of samples plus the header.
+    size=$(stat -c %s "$wav" 2>/dev/null || echo 0)
+    if ((size >= 352800)) && [[ -s $state ]]; then pass "$name"; else fail "$name" "wav $size bytes, state $(stat -c %s "$state" 2>/dev/null || echo missing)"; fi
+  else
+    fail "$name" "zv_testhost failed"
+  fi
+
+  name="$format restores its saved state"
+  if [[ -s $state ]] && run_windows "$work/restore-$format" "$testhost" render "$(zv_winpath "${plugin_path[$format]}")" \
+       "$(zv_winpath "$work/restore-$format.wav")" --seconds 0.1 --state-in "$(zv_winpath "$state")"; then
+    pass "$name"
+  else
+    fail "$name"
+  fi
+done
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,64 @@
+# Cross toolchain: 64-bit Windows from Debian with mingw-w64.
+#
+#   cmake -S . -B build-win -G Ninja \
+#         -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-w64-x86_64.cmake \
+#         -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
+#
+# JUCE needs the posix threading model (std::mutex, std::thread), so the
+# "-posix" compilers are named explicitly: the default alternative of
+# x86_64-w64-mingw32-g++ is the win32 model.
+#
+# Everything is linked statically, so the plug-in DLLs import nothing but
+# Windows' own system DLLs. libpng and libjpeg come from tools/windows/build-deps.sh
+# (a static prefix, by default ~/.cache/zv-windows/prefix); zlib from Debian's
+# libz-mingw-w64-dev, which lives in the compiler's own sysroot.
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZV_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${ZV_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZV_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${ZV_MINGW_TRIPLE}-windres)
+
+# Where the static image libraries live. The environment wins so that
+# try_compile projects, which re-read this file without our cache, agree.
+if(DEFINED ENV{ZV_WIN_DEPS_PREFIX})
+  set(ZV_WIN_DEPS_PREFIX $ENV{ZV_WIN_DEPS_PREFIX})
+elseif(NOT ZV_WIN_DEPS_PREFIX)
+  set(ZV_WIN_DEPS_PREFIX $ENV{HOME}/.cache/zv-windows/prefix)
+endif()
+set(ZV_WIN_DEPS_PREFIX ${ZV_WIN_DEPS_PREFIX} CACHE PATH "Prefix of the static mingw libpng and libjpeg")
+set(ENV{ZV_WIN_DEPS_PREFIX} ${ZV_WIN_DEPS_PREFIX})
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZV_MINGW_TRIPLE} ${ZV_WIN_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)   # juceaide and friends are Linux tools
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)    # JUCE's CMake package is the host's
+
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES   ${ZV_WIN_DEPS_PREFIX}/include)
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${ZV_WIN_DEPS_PREFIX}/include)
+
+set(ZV_WIN_STATIC_FLAGS "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT    "${ZV_WIN_STATIC_FLAGS}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ZV_WIN_STATIC_FLAGS}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ZV_WIN_STATIC_FLAGS}")
+# Release deliverables ship without symbols (a JUCE plug-in is several times
+# larger with them).
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
+endforeach()
+
+# Big translation units (JUCE's module files) overflow the default COFF
+# section limit in debug builds.
+set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+
+# Runs Windows programs (test discovery, try_run) under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+
+# After project(): put the image libraries at the end of every link line.
+if(NOT CMAKE_PROJECT_INCLUDE)
+  set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/WindowsProject.cmake)
+endif()
