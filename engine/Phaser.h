@@ -11,8 +11,8 @@
 class Phaser
 {
 public:
-    /** sampleRate: engine rate in Hz. Starts at rate 0.1, depth 0.75, manual 0.5,
-        feedback 0.6, 4 stages. */
+    /** sampleRate: engine rate in Hz. Starts with the LFO at the rate of b = 0.1
+        (0.10099 Hz), depth 0.75, manual 0.5, feedback 0.6 and 4 stages. */
     explicit Phaser (float sampleRate) noexcept;
 
     /** LFO rate, b 0..1: b^2 * 9.999 + 0.001 Hz (0.001..10 Hz). */

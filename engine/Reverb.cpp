@@ -19,21 +19,25 @@ constexpr int spareValues = 10;
 constexpr float largestRoom = 1.5f;
 } // namespace
 
+void ReverbLine::allocate (int largestLength)
+{
+    buffer.assign (static_cast<std::size_t> (std::max (largestLength, 1) + spareValues), 0.0f);
+    length = 1;
+    index = 0;
+}
+
 void ReverbLine::setLength (int n) noexcept
 {
     const int capacity = static_cast<int> (buffer.size()) - spareValues;
-    length = std::clamp (n, 1, capacity);
+    length = std::max (1, std::min (n, capacity));
     index = 0;
-    std::fill (buffer.begin(), buffer.begin() + length + spareValues, 0.0f);
+    std::fill (buffer.begin(), buffer.begin() + std::min (length + spareValues, static_cast<int> (buffer.size())), 0.0f);
 }
 
 Reverb::Reverb (float sampleRate) : lengthScale (sampleRate * (1.0f / 32768.0f))
 {
     for (int i = 0; i < numLines; ++i)
-    {
-        const int largest = static_cast<int> (lengthScale * baseLengths[i] * largestRoom);
-        lines[i].buffer.assign (static_cast<std::size_t> (std::max (largest, 1) + spareValues), 0.0f);
-    }
+        lines[i].allocate (static_cast<int> (lengthScale * baseLengths[i] * largestRoom));
 
     setRoomSize (0.5f);
 }

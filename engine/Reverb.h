@@ -11,8 +11,11 @@ struct ReverbLine
     int length = 1;  // samples in use, 1..capacity
     int index = 0;   // 0..length-1: the oldest sample, overwritten next
 
-    /** Sets the length (limited to 1..the allocated capacity), restarts the index
-        and zeroes the values in use. Never allocates. */
+    /** Allocates (and zeroes) room for lengths up to largestLength. Construction only. */
+    void allocate (int largestLength);
+
+    /** Sets the length (limited to 1..the allocated largest length), restarts the
+        index and zeroes the values in use. Never allocates. */
     void setLength (int n) noexcept;
 
     /** All-pass with gain 0.5 around the line: y[n] = -0.5 u[n] + u[n-L] + 0.5 y[n-L]. */

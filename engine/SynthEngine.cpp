@@ -91,7 +91,13 @@ float SynthEngine::renderSample() noexcept
         tune += static_cast<double>(m * modDepth) * 0.43; // at most +-0.344 semitone
     }
 
-    voices.updateTuning(tune, static_cast<double>(sampleRate));
+    // Retune every sample that the tune moves. The twelve increments depend
+    // only on the tune, the per-note factors and the rate, and every change
+    // of a factor retunes at once; so when the tune equals the one the voice
+    // bank was last tuned with (no pitch modulation), recomputing would give
+    // bit-identical increments and the power function is skipped.
+    if (tune != voices.tune)
+        voices.updateTuning(tune, static_cast<double>(sampleRate));
 
     float s = voices.renderSample();
     s = processVoicingEq(s);

@@ -49,10 +49,12 @@ inline std::vector<MidiBytes> toVector(const juce::MidiBuffer& buffer)
     return out;
 }
 
-/** A processor made in a fresh data folder, with its first block rendered so
-    that the program applied by the constructor has reached the units. */
+/** A processor made in a fresh data folder (a first start), with its first
+    block rendered so that the program applied by the constructor has reached
+    the units and its echoes are gone. */
 inline std::unique_ptr<ZorvanVeltraneAudioProcessor> makeProcessor(bool renderFirstBlock = true)
 {
+    clearDataFolder();
     auto p = std::make_unique<ZorvanVeltraneAudioProcessor>();
     p->prepareToPlay(44100.0, 512);
     if (renderFirstBlock)

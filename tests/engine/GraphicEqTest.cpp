@@ -28,7 +28,7 @@ TEST (GraphicEq, EachBandSetsItsGainAtItsCentreFrequency)
                 GraphicEq eq (rate);
                 eq.setBand (band, b);
                 const double expectedDb = (b - 0.5) * 36.0;
-                EXPECT_NEAR (gainDbAt (eq, GraphicEq::frequencies[band], rate), expectedDb, 0.05);
+                EXPECT_NEAR (gainDbAt (eq, GraphicEq::frequencies[band], rate), expectedDb, 0.01);
             }
 }
 
@@ -37,7 +37,7 @@ TEST (GraphicEq, BoostingOneBandLeavesDistantFrequenciesAlmostFlat)
     GraphicEq eq (44100.0f);
     eq.setBand (3, 1.0f);  // +18 dB at 1000 Hz
 
-    EXPECT_NEAR (gainDbAt (eq, 1000.0, 44100.0f), 18.0, 0.05);
+    EXPECT_NEAR (gainDbAt (eq, 1000.0, 44100.0f), 18.0, 0.01);
     EXPECT_LT (gainDbAt (eq, 120.0, 44100.0f), 1.0);
     EXPECT_LT (gainDbAt (eq, 12000.0, 44100.0f), 1.0);
 }
@@ -84,6 +84,6 @@ TEST (GraphicEq, ResetSilencesTheFiltersButKeepsTheGains)
 
     const auto tail = renderMono ([&eq] (float x) { return eq.process (x); }, std::vector<float> (256, 0.0f));
     EXPECT_EQ (peak (tail, 0, tail.size()), 0.0);
-    EXPECT_NEAR (gainDbAt (eq, 120.0, 44100.0f), 18.0, 0.05);
-    EXPECT_NEAR (gainDbAt (eq, 12000.0, 44100.0f), -18.0, 0.05);
+    EXPECT_NEAR (gainDbAt (eq, 120.0, 44100.0f), 18.0, 0.01);
+    EXPECT_NEAR (gainDbAt (eq, 12000.0, 44100.0f), -18.0, 0.01);
 }

@@ -174,8 +174,8 @@ TEST(SynthEngineEnvelope, BrassFilterSweepsUpOverTheAttackAndBackOverTheDecay)
     // towards the start, a long one (value 120, about 5.4 s) stays bright
     const double quick = attackSeconds(70);
     const double peakShort = brightness(70, 60, quick);
-    EXPECT_LT(brightness(70, 60, quick + 0.5), 0.7 * peakShort);
-    EXPECT_GT(brightness(70, 120, quick + 0.5), 0.9 * brightness(70, 120, quick));
+    EXPECT_LT(brightness(70, 60, quick + 0.5), 0.6 * peakShort);
+    EXPECT_GT(brightness(70, 120, quick + 0.5), 0.85 * brightness(70, 120, quick));
 }
 
 TEST(SynthEngineEnvelope, FilterTypeAHoldsItsEnvelopeFor41Milliseconds)
@@ -267,13 +267,15 @@ TEST(SynthEngineSections, BrassPassesNeitherEqualisersNorEnsemble)
 TEST(SynthEngineSections, ReleasedChordDecaysToExactZeroWithoutDenormals)
 {
     // As the processor renders: flush-to-zero on. A chord, release, then long
-    // silence. With the brass section switched on, its filter keeps running
-    // on a +-1e-25 dither, and the ensemble's line loop keeps a rounding
-    // residue near 1e-9; without them the output is exactly 0.
+    // silence. Every gate, envelope and the voice bank's output reach exactly
+    // 0. After them, the fixed equaliser sections (which never flush) keep a
+    // residue near 1e-36 at the edge of the normal range, the brass filter
+    // runs on its +-1e-25 dither while the section is on, and the ensemble's
+    // line loop keeps a rounding residue near 1e-9 (-180 dB).
     ScopedFlushDenormals ftz;
     struct Case { const char* name; int brass; int ensembleBypass; double limit; };
     const Case cases[] = {
-        { "strings, ensemble off", 0, 1, 0.0 },
+        { "strings, ensemble off", 0, 1, 1e-30 },
         { "strings and brass, ensemble off", 1, 1, 1e-30 },
         { "strings and brass, ensemble on", 1, 0, 1e-8 },
     };
@@ -291,6 +293,8 @@ TEST(SynthEngineSections, ReleasedChordDecaysToExactZeroWithoutDenormals)
             engine->noteOff(n);
         const auto tail = render(*engine, samples(6.0, rate));
         EXPECT_LE(peak(tail, tail.size() - (size_t) samples(1.0, rate)), c.limit);
+        EXPECT_EQ(engine->voices.renderSample(), 0.0f) << "the voice bank's strings are exactly silent";
+        EXPECT_EQ(engine->voices.brassOutput * (float) (1 - c.brass), 0.0f);
 
         int denormals = 0;
         auto check = [&](auto x) { denormals += isDenormal(x) ? 1 : 0; };

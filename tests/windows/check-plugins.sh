@@ -100,11 +100,16 @@ echo "       imports: $(imports_of "$vst2_dll" | paste -sd' ')"
 # --- Bare loading, as a host sees the entry points ---------------------------------
 
 if run_windows "$work/probe-vst2" "$probe" vst2 "$(zv_winpath "$vst2_dll")"; then
-  expect "VST2 entry reports identity, 68 parameters, 128 programs, stereo synth with MIDI" "$work/probe-vst2" \
-    "magic VstP" "unique-id ZVT0" "programs 128" "parameters 68" "outputs 2" "is-synth 1" \
+  expect "VST2 entry reports identity, 68 parameters, 128 programs, a synth with MIDI in and out" "$work/probe-vst2" \
+    "magic VstP" "unique-id ZVT0" "programs 128" "parameters 68" "is-synth 1" \
     "name ZorvanVeltrane" "vendor Zorvan" "can-receive-midi 1" "can-send-midi 1" "closed 1"
+  # The processor keeps JUCE's default bus layout, which accepts any channel
+  # count, so the VST2 client announces its maximum; two outputs is the floor.
+  outputs=$(awk '$1 == "outputs" {print $2}' "$work/probe-vst2")
+  ((${outputs:-0} >= 2)) && pass "VST2 entry offers at least a stereo output (it reports ${outputs})" \
+                         || fail "VST2 entry offers at least a stereo output" "outputs ${outputs:-missing}"
 else
-  fail "VST2 entry reports identity, 68 parameters, 128 programs, stereo synth with MIDI" "the probe failed"
+  fail "VST2 entry reports identity, 68 parameters, 128 programs, a synth with MIDI in and out" "the probe failed"
 fi
 
 if run_windows "$work/probe-vst3" "$probe" vst3 "$(zv_winpath "$vst3_dll")"; then
@@ -129,10 +134,16 @@ for format in VST3 VST2; do
   rm -rf "$data_folder"
   out=$work/info-$format
   if run_windows "$out" "$testhost" info "$(zv_winpath "${plugin_path[$format]}")"; then
-    expect "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs, 68 parameters" "$out" \
-      "name ZorvanVeltrane" "accepts-midi 1" "produces-midi 1" "outputs 2" "programs 128" "parameters 68"
+    expect "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs" "$out" \
+      "name ZorvanVeltrane" "accepts-midi 1" "produces-midi 1" "outputs 2" "programs 128"
+    # What a host offers its user: the automatable parameters, less the VST3
+    # client's own Bypass and Program (it also adds hidden MIDI CC parameters).
+    user=$(grep '^parameter .* automatable=1 ' "$out" \
+           | { if [[ $format == VST3 ]]; then grep -vE ' name=(Bypass|Program)$'; else cat; fi; } | wc -l)
+    ((user == 68)) && pass "$format in JUCE's host: 68 user parameters" \
+                   || fail "$format in JUCE's host: 68 user parameters" "found $user"
   else
-    fail "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs, 68 parameters" "zv_testhost failed"
+    fail "$format in JUCE's host: name, MIDI in and out, stereo, 128 programs" "zv_testhost failed"
   fi
 
   missing=()

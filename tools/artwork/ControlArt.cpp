@@ -7,7 +7,7 @@ namespace art
 {
 
 using juce::Colour;
-using juce::Colours;
+namespace Colours = juce::Colours;
 using juce::Graphics;
 using juce::Image;
 using juce::Path;
@@ -176,7 +176,7 @@ Image pushButton (Colour accent, const juce::String& capText, bool lampLitWhenOn
         g.fillPath (capPath);
 
         // The front lip of the cap, below the printed face.
-        const auto lip = cap.removeFromBottom (6.0f);
+        const auto lip = cap.withTop (cap.getBottom() - 6.0f);
         g.setColour (Colours::black.withAlpha (0.22f));
         g.fillRoundedRectangle (lip, 2.5f);
         bevel (g, Rectangle<float> (8.0f, 45.5f + travel, 36.0f, 33.0f), 3.0f, 0.45f, 0.35f);

@@ -4,7 +4,7 @@ namespace art
 {
 
 using juce::Colour;
-using juce::Colours;
+namespace Colours = juce::Colours;
 using juce::Graphics;
 using juce::Path;
 using juce::Point;

@@ -35,6 +35,9 @@ namespace palette
 }
 
 //==============================================================================
+/** Text from a UTF-8 literal (the sources are UTF-8; plain char* would be read as Latin-1). */
+inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
 /** JUCE's default sans-serif face (DejaVu Sans on Debian), optionally condensed. */
 juce::Font sansFont (float height, bool bold = true, float horizontalScale = 1.0f);
 

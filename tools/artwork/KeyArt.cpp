@@ -6,7 +6,7 @@ namespace art
 {
 
 using juce::Colour;
-using juce::Colours;
+namespace Colours = juce::Colours;
 using juce::Graphics;
 using juce::Image;
 using juce::Rectangle;
@@ -140,9 +140,33 @@ namespace
         g.fillRect (body);
 
         // A soft reflection along the top surface.
-        g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (pressed ? 0.05f : 0.11f), 6.0f, 0.0f,
-                                                 Colours::white.withAlpha (0.0f), 13.0f, 0.0f, false));
-        g.fillRect (Rectangle<float> (4.0f, 14.0f, 10.0f, h - 40.0f));
+        {
+            juce::Image sheen (Image::ARGB, 10, height, true);
+            Graphics sg (sheen);
+            sg.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (pressed ? 0.05f : 0.11f), 2.0f, 0.0f,
+                                                      Colours::white.withAlpha (0.0f), 9.0f, 0.0f, false));
+            sg.fillAll();
+            // Fade the reflection out towards both ends of the key.
+            juce::ColourGradient ends (Colours::transparentBlack, 0.0f, 10.0f, Colours::transparentBlack, 0.0f,
+                                       h - 20.0f, false);
+            ends.addColour (0.3, Colours::black);
+            ends.addColour (0.8, Colours::black);
+            juce::Image mask (Image::ARGB, 10, height, true);
+            Graphics mg (mask);
+            mg.setGradientFill (ends);
+            mg.fillAll();
+            {
+                juce::Image::BitmapData s (sheen, juce::Image::BitmapData::readWrite);
+                const juce::Image::BitmapData m (mask, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < 10; ++x)
+                    {
+                        const auto c = s.getPixelColour (x, y);
+                        s.setPixelColour (x, y, c.withAlpha (c.getFloatAlpha() * m.getPixelColour (x, y).getFloatAlpha()));
+                    }
+            }
+            g.drawImageAt (sheen, 4, 0);
+        }
 
         // Front slope towards the player, lit from above; shorter when the key is down.
         const auto slope = pressed ? 9.0f : 17.0f;

@@ -8,7 +8,7 @@ namespace art
 {
 
 using juce::Colour;
-using juce::Colours;
+namespace Colours = juce::Colours;
 using juce::Graphics;
 using juce::Image;
 using juce::Justification;
@@ -196,7 +196,6 @@ namespace
             const bool major = i % 5 == 0;
             g.setColour (palette::printDim.withAlpha (major ? 0.95f : 0.7f));
             g.fillRect (Rectangle<float> (cx - (major ? 22.0f : 19.0f), y - 0.5f, major ? 7.0f : 4.0f, 1.0f));
-            g.fillRect (Rectangle<float> (cx + 15.0f, y - 0.5f, major ? 7.0f : 4.0f, 1.0f));
             if (major)
                 drawPrint (g, juce::String (i), { cx - 38.0f, y - 5.0f, 14.0f, 10.0f }, palette::printDim, font,
                            Justification::centredRight);
@@ -211,9 +210,9 @@ namespace
         drawPrint (g, c.label, { cx - 26.0f, 340.0f, 52.0f, 11.0f }, palette::print, sansFont (9.5f, true, 0.9f));
     }
 
-    void paintGroupBracket (Graphics& g, float x1, float x2, const juce::String& text, Colour accent)
+    void paintGroupBracket (Graphics& g, float x1, float x2, const juce::String& text, Colour accent,
+                            float y = 362.0f)
     {
-        const auto y = 362.0f;
         const auto font = sansFont (8.5f, true, 0.95f);
         const auto textWidth = (float) font.getStringWidth (text) + 10.0f;
         const auto mid = (x1 + x2) * 0.5f;
@@ -310,10 +309,16 @@ namespace
             for (float x = 90.0f; x < 1260.0f; x += 150.0f)
                 drawScrew (g, { x, y + 4.0f }, 2.2f, x * 0.01f);
         }
-        auto boardFont = sansFont (7.5f, true);
-        boardFont.setExtraKerningFactor (0.3f);
-        drawPrint (g, "EFFECTS", { 1184.0f, 985.0f, 80.0f, 10.0f }, palette::effects.withAlpha (0.8f), boardFont,
-                   Justification::centredRight);
+        // The effects' colour: a pinstripe along the board with its name in the middle.
+        auto boardFont = sansFont (8.5f, true);
+        boardFont.setExtraKerningFactor (0.4f);
+        const auto nameWidth = (float) boardFont.getStringWidth ("EFFECTS") + 24.0f;
+        const auto mid = board.getCentreX() + 150.0f;
+        g.setColour (palette::effects.withAlpha (0.85f));
+        g.fillRect (Rectangle<float> (board.getX() + 12.0f, 985.0f, mid - nameWidth * 0.5f - board.getX() - 12.0f, 2.0f));
+        g.fillRect (Rectangle<float> (mid + nameWidth * 0.5f, 985.0f, board.getRight() - 12.0f - mid - nameWidth * 0.5f, 2.0f));
+        drawPrint (g, "EFFECTS", { mid - nameWidth * 0.5f, 980.0f, nameWidth, 12.0f }, palette::effects.brighter (0.2f),
+                   boardFont);
 
         // The instrument throws a shadow over the front of the board.
         g.setGradientFill (juce::ColourGradient (Colours::black.withAlpha (0.75f), 0.0f, (float) floorTop,
@@ -449,7 +454,7 @@ namespace
             drawPrint (g, c.label, { cx - 13.0f, 808.0f, 26.0f, 9.0f }, p.ink, sansFont (7.8f, true, 0.85f));
         }
 
-        drawPrint (g, "7-BAND  \xc2\xb1" "18 dB", { 108.0f, 928.0f, 140.0f, 11.0f }, p.ink.withAlpha (0.85f),
+        drawPrint (g, utf8 ("7-BAND  \xc2\xb1" "18 dB"), { 108.0f, 928.0f, 140.0f, 11.0f }, p.ink.withAlpha (0.85f),
                    sansFont (8.5f, true), Justification::centredLeft);
         drawPrint (g, "Zorvan", { 108.0f, 944.0f, 140.0f, 12.0f }, p.ink.withAlpha (0.7f),
                    sansFont (10.0f, true), Justification::centredLeft);
@@ -505,8 +510,8 @@ namespace
 
         for (auto id : { "dly_fbk", "dly_mrt", "dly_lev", "dly_tim", "dly_mdp" })
             paintKnobScale (g, findControl (id), p.ink);
-        paintGroupBracket (g, 1118.0f, 1242.0f, "MODULATION", p.ink);
-        drawPrint (g, "Zorvan", { 990.0f, 962.0f, 120.0f, 10.0f }, p.ink.withAlpha (0.7f), sansFont (9.0f, true),
+        paintGroupBracket (g, 1122.0f, 1240.0f, "MODULATION", p.ink, 959.0f);
+        drawPrint (g, "Zorvan", { 1044.0f, 944.0f, 60.0f, 12.0f }, p.ink.withAlpha (0.7f), sansFont (10.0f, true),
                    Justification::centredLeft);
     }
 
@@ -636,22 +641,22 @@ Image topBarBackground()
         inset (g, r, 5.0f, 0.7f, 0.12f);
     };
     well ({ 57.0f, 7.0f, 358.0f, 52.0f });
-    well ({ 429.0f, 7.0f, 137.0f, 52.0f });
-    well ({ 837.0f, 7.0f, 74.0f, 52.0f });
+    well ({ 429.0f, 7.0f, 133.0f, 52.0f });
+    well ({ 840.0f, 7.0f, 70.0f, 52.0f });
     well ({ 932.0f, 7.0f, 343.0f, 52.0f });
 
     // Program display: a dark window the label's olive-yellow text reads on.
-    const Rectangle<float> display (569.0f, 10.0f, 263.0f, 46.0f);
+    const Rectangle<float> display (564.0f, 10.0f, 274.0f, 46.0f);
     g.setColour (Colour (0xff070707));
-    g.fillRoundedRectangle (display.expanded (3.0f), 5.0f);
-    inset (g, display.expanded (3.0f), 5.0f, 0.7f, 0.15f);
+    g.fillRoundedRectangle (display.expanded (2.0f), 4.5f);
+    inset (g, display.expanded (2.0f), 4.5f, 0.7f, 0.15f);
     g.setGradientFill (juce::ColourGradient (Colour (0xff1d1f12), display.getX(), display.getY(), Colour (0xff0e0f08),
                                              display.getX(), display.getBottom(), false));
     g.fillRoundedRectangle (display, 3.0f);
     g.setColour (palette::lcdText.withAlpha (0.08f));
     for (float y = display.getY() + 2.0f; y < display.getBottom() - 1.0f; y += 2.0f)
         g.fillRect (Rectangle<float> (display.getX() + 2.0f, y, display.getWidth() - 4.0f, 0.6f));
-    drawPrint (g, "PROGRAM", { display.getX() + 6.0f, display.getBottom() - 11.0f, 80.0f, 9.0f },
+    drawPrint (g, "PROGRAM", { display.getX() + 7.0f, display.getBottom() - 11.0f, 80.0f, 9.0f },
                palette::lcdText.withAlpha (0.45f), sansFont (7.0f, true), Justification::centredLeft);
     g.setGradientFill (juce::ColourGradient (Colours::white.withAlpha (0.09f), display.getX(), display.getY(),
                                              Colours::white.withAlpha (0.0f), display.getX(), display.getCentreY(), false));
@@ -785,9 +790,24 @@ Image aboutScreen (const Image& miniature)
     Image image (Image::ARGB, 1340, 700, true);
     Graphics g (image);
 
-    g.setGradientFill (juce::ColourGradient (Colour (0xff24252a), 0.0f, 0.0f, Colour (0xff0b0b0d), 1340.0f, 700.0f, false));
-    g.fillAll();
-    grain (g, { 0, 0, 1340, 700 }, 0.035f, 701u);
+    // Backdrop: the instrument itself, out of focus and dimmed.
+    {
+        const auto half = miniature.rescaled (miniature.getWidth() / 2, miniature.getHeight() / 2,
+                                              Graphics::highResamplingQuality);
+        auto soft = half.createCopy();
+        juce::ImageConvolutionKernel kernel (25);
+        kernel.createGaussianBlur (7.0f);
+        kernel.applyToImage (soft, half, half.getBounds());
+        g.setImageResamplingQuality (Graphics::highResamplingQuality);
+        g.drawImage (soft, Rectangle<float> (-20.0f, -10.0f, 1380.0f, 720.0f));
+        g.setColour (Colour (0xff0b0b0d).withAlpha (0.62f));
+        g.fillAll();
+        juce::ColourGradient vignette (Colours::transparentBlack, 670.0f, 350.0f, Colours::black.withAlpha (0.75f),
+                                       0.0f, 0.0f, true);
+        g.setGradientFill (vignette);
+        g.fillAll();
+        grain (g, { 0, 0, 1340, 700 }, 0.03f, 701u);
+    }
 
     // Section colours as a ribbon along the top and the bottom.
     const Colour ribbon[] { palette::brass, palette::strings, palette::modulation, palette::effects };
@@ -799,16 +819,14 @@ Image aboutScreen (const Image& miniature)
         g.fillRect (Rectangle<float> (x, 695.0f, 335.0f, 5.0f));
     }
 
-    // The instrument, small, as if photographed from above.
-    const Rectangle<float> photo (48.0f, 178.0f, 500.0f, 500.0f * (float) miniature.getHeight() / (float) miniature.getWidth());
+    // The instrument, small and sharp, beside the card.
+    const Rectangle<float> photo (48.0f, 219.0f, 500.0f, 500.0f * (float) miniature.getHeight() / (float) miniature.getWidth());
     Path photoPath;
     photoPath.addRectangle (photo);
     dropShadow (g, photoPath, 0.9f, 16, { 6, 10 });
     g.drawImage (miniature, photo, juce::RectanglePlacement::stretchToFit);
     g.setColour (Colours::white.withAlpha (0.15f));
     g.drawRect (photo, 1.0f);
-    drawPrint (g, "ZorvanVeltrane  \xc2\xb7  front panel", { photo.getX(), photo.getBottom() + 10.0f, photo.getWidth(), 14.0f },
-               palette::printDim, sansFont (10.0f, false), Justification::centredLeft);
 
     // The card with the name and the credits.
     const Rectangle<float> card (584.0f, 60.0f, 460.0f, 580.0f);
@@ -847,7 +865,7 @@ Image aboutScreen (const Image& miniature)
     }
     drawPrint (g, "a Zorvan instrument", { card.getX(), 286.0f, card.getWidth(), 18.0f }, ink.withAlpha (0.7f),
                sansFont (14.0f, false));
-    drawPrint (g, "VST3  \xc2\xb7  VST2", { card.getX(), 318.0f, card.getWidth(), 14.0f }, ink.withAlpha (0.55f),
+    drawPrint (g, utf8 ("VST3  \xc2\xb7  VST2"), { card.getX(), 318.0f, card.getWidth(), 14.0f }, ink.withAlpha (0.55f),
                sansFont (11.0f, true));
 
     // The credits label sits at (604, 392, 420, 140) and stays clear of any print.

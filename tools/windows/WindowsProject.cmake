@@ -27,3 +27,11 @@ endforeach()
 # Windows DLLs carry no "lib" prefix; JUCE clears it for VST3 but not for the
 # VST2 module, which would otherwise come out as libZorvanVeltrane.dll.
 set(CMAKE_SHARED_MODULE_PREFIX "")
+
+# fst-dev's VST2 interface lives in /usr/include/pluginterfaces/fst, which the
+# Linux build reaches through the default include path. The cross compiler must
+# not search /usr/include (glibc's headers), so expose only that one folder.
+set(ZV_WIN_FST_DIR ${CMAKE_BINARY_DIR}/windows-fst-include)
+file(MAKE_DIRECTORY ${ZV_WIN_FST_DIR}/pluginterfaces)
+file(CREATE_LINK /usr/include/pluginterfaces/fst ${ZV_WIN_FST_DIR}/pluginterfaces/fst SYMBOLIC)
+list(APPEND CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${ZV_WIN_FST_DIR})

@@ -55,8 +55,17 @@ endforeach()
 set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj")
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
 
-# Runs Windows programs (test discovery, try_run) under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Runs Windows programs that the build itself needs (the factory bank
+# builder, test discovery) under Wine, quietly, in our own prefix unless the
+# caller chose one.
+if(DEFINED ENV{WINEPREFIX})
+  set(ZV_WINEPREFIX $ENV{WINEPREFIX})
+else()
+  get_filename_component(ZV_WINEPREFIX ${ZV_WIN_DEPS_PREFIX}/../wine ABSOLUTE)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    /usr/bin/env WINEPREFIX=${ZV_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    /usr/lib/wine/wine64)
 
 # After project(): put the image libraries at the end of every link line.
 if(NOT CMAKE_PROJECT_INCLUDE)

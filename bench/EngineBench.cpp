@@ -1,0 +1,118 @@
+// Rendering cost of the synth engine at 44100 Hz.
+//
+// Reported per case: rtf = seconds of audio per CPU second on one core
+// (targets: all 61 keys >= 40, 8-key chord >= 150), and time per sample.
+// The processor renders with flush-to-zero and denormals-are-zero on; so do
+// these cases, except the one named NoFlushToZero.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+#include "SynthEngine.h"
+
+namespace
+{
+constexpr float engineRate = 44100.0f;
+
+struct ParameterValue
+{
+    int index;
+    int value;
+};
+
+// Instrument parameters at their default values.
+const ParameterValue defaults[] = {
+    { 0, 64 },  { 1, 64 },  { 2, 64 },  { 3, 0 },   { 4, 0 },   { 5, 64 },  { 6, 64 },  { 7, 64 },
+    { 8, 64 },  { 9, 0 },   { 10, 1 },  { 11, 0 },  { 12, 72 }, { 13, 64 }, { 14, 64 }, { 15, 80 },
+    { 16, 0 },  { 17, 1 },  { 18, 1 },  { 19, 127 }, { 45, 64 }, { 46, 64 }, { 47, 64 }, { 48, 64 },
+    { 49, 64 }, { 50, 64 }, { 51, 64 }, { 52, 64 }, { 53, 64 }, { 54, 64 }, { 55, 64 }, { 56, 64 },
+    { 57, 64 }, { 58, 32 }, { 59, 0 },  { 60, 0 },  { 61, 127 }, { 62, 100 }, { 63, 0 },
+};
+
+class FlushToZero
+{
+public:
+    explicit FlushToZero(bool on)
+    {
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
+        saved = _mm_getcsr();
+        _mm_setcsr(on ? (saved | 0x8040u) : (saved & ~0x8040u));
+#else
+        (void) on;
+#endif
+    }
+    ~FlushToZero()
+    {
+#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
+        _mm_setcsr(saved);
+#endif
+    }
+
+private:
+    unsigned saved = 0;
+};
+
+void runEngine(benchmark::State& state, const std::vector<int>& notes, std::initializer_list<ParameterValue> extra,
+               bool flushToZero = true)
+{
+    FlushToZero ftz(flushToZero);
+    auto engine = std::make_unique<SynthEngine>(engineRate);
+    for (const auto& p : defaults)
+        engine->setParameter(p.index, p.value);
+    for (const auto& p : extra)
+        engine->setParameter(p.index, p.value);
+    for (int note : notes)
+        engine->noteOn(note);
+    for (int i = 0; i < 22050; ++i) // past the attacks and section fades
+        benchmark::DoNotOptimize(engine->renderSample());
+
+    constexpr int block = 512;
+    float sink = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < block; ++i)
+            sink += engine->renderSample();
+        benchmark::DoNotOptimize(sink);
+    }
+    const double frames = (double) state.iterations() * block;
+    state.counters["rtf"] = benchmark::Counter(frames / engineRate, benchmark::Counter::kIsRate);
+    state.counters["perSample"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+std::vector<int> allKeys()
+{
+    std::vector<int> notes;
+    for (int n = 36; n <= 96; ++n)
+        notes.push_back(n);
+    return notes;
+}
+
+const std::initializer_list<ParameterValue> everySection = { { 4, 1 }, { 9, 1 }, { 10, 1 }, { 63, 0 } };
+
+void NoKeys(benchmark::State& state) { runEngine(state, {}, {}); }
+void OneKey(benchmark::State& state) { runEngine(state, { 69 }, {}); }
+void EightKeyChord(benchmark::State& state) { runEngine(state, { 48, 55, 60, 64, 67, 72, 76, 79 }, {}); }
+void EightKeyChordEverySection(benchmark::State& state)
+{
+    runEngine(state, { 48, 55, 60, 64, 67, 72, 76, 79 }, everySection);
+}
+void AllKeysEverySection(benchmark::State& state) { runEngine(state, allKeys(), everySection); }
+void AllKeysEverySectionNoFlushToZero(benchmark::State& state)
+{
+    runEngine(state, allKeys(), everySection, false);
+}
+} // namespace
+
+BENCHMARK(NoKeys);
+BENCHMARK(OneKey);
+BENCHMARK(EightKeyChord);
+BENCHMARK(EightKeyChordEverySection);
+BENCHMARK(AllKeysEverySection);
+BENCHMARK(AllKeysEverySectionNoFlushToZero);
