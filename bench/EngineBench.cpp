@@ -108,8 +108,52 @@ void AllKeysEverySectionNoFlushToZero(benchmark::State& state)
 {
     runEngine(state, allKeys(), everySection, false);
 }
+// The engine's own stages, one sample of each per frame.
+void StageEnsemble(benchmark::State& state)
+{
+    FlushToZero ftz(true);
+    auto engine = std::make_unique<SynthEngine>(engineRate);
+    engine->setParameter(58, 32);
+    float x = 0.1f, sink = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            x = -x;
+            sink += engine->ensemble.processSample(x);
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["perSample"] = benchmark::Counter((double) state.iterations() * 512,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void StageEqualisers(benchmark::State& state)
+{
+    FlushToZero ftz(true);
+    auto engine = std::make_unique<SynthEngine>(engineRate);
+    engine->setParameter(6, 90);
+    float x = 0.1f, sink = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            x = -x;
+            float s = engine->processVoicingEq(x);
+            s = engine->stringsEq[2].process(s);
+            s = engine->stringsEq[1].process(s);
+            s = engine->stringsEq[0].process(s);
+            sink += engine->highpass.process(s);
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["perSample"] = benchmark::Counter((double) state.iterations() * 512,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
+BENCHMARK(StageEnsemble);
+BENCHMARK(StageEqualisers);
 BENCHMARK(NoKeys);
 BENCHMARK(OneKey);
 BENCHMARK(EightKeyChord);

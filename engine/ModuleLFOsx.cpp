@@ -19,18 +19,28 @@ float ModuleLFOsx::processSmoothedSquare() noexcept
     const float r = rate > limit ? limit : std::max(0.1f, rate);
     rate = r;
 
-    // half a period in samples
-    const float half = sampleRate * 0.5f / (r * rateMultiplier);
+    if (r != cachedRate || rateMultiplier != cachedMultiplier || sampleRate != cachedSampleRate
+        || invSampleRate != cachedInvSampleRate)
+    {
+        cachedRate = r;
+        cachedMultiplier = rateMultiplier;
+        cachedSampleRate = sampleRate;
+        cachedInvSampleRate = invSampleRate;
+        half = sampleRate * 0.5f / (r * rateMultiplier); // half a period in samples
+        period = 2.0f * half;
+        wholePeriod = static_cast<int>(period);
+        // one-pole corner at r / 10 Hz (6.2831855 = 2 pi in float)
+        smoothingCoef = (invSampleRate * 6.2831855f) * (r * 0.1f);
+    }
 
     const int old = counter;
     counter = old + 1;
-    if (static_cast<float>(old) >= 2.0f * half)
-        counter -= static_cast<int>(2.0f * half);
+    if (static_cast<float>(old) >= period)
+        counter -= wholePeriod;
 
     squareValue = half > static_cast<float>(counter) ? 1.0f : -1.0f;
 
-    // one-pole smoother with its corner at r / 10 Hz (6.2831855 = 2 pi in float)
-    smoothed += (invSampleRate * 6.2831855f) * (r * 0.1f) * (squareValue - smoothed);
+    smoothed += smoothingCoef * (squareValue - smoothed);
     if (std::fabs(smoothed) < 1e-29f)
     {
         smoothed = 0.0f;

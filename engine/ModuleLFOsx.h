@@ -39,4 +39,14 @@ public:
     float rateMultiplier = 1.0f;            // frequency multiplier
 
     int counter = 0;            // samples into the current square period
+
+private:
+    // Values derived from rate, rateMultiplier, sampleRate and invSampleRate,
+    // kept from the last tick: recomputed only when one of them changes, with
+    // the same single-precision operations, so the results are identical.
+    float cachedRate = -1.0f, cachedMultiplier = -1.0f, cachedSampleRate = -1.0f, cachedInvSampleRate = -1.0f;
+    float half = 0.0f;            // half a period, samples
+    float period = 0.0f;          // 2 * half
+    int wholePeriod = 0;          // int(2 * half)
+    float smoothingCoef = 0.0f;   // (invSampleRate * 2 pi) * (rate / 10)
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -73,7 +74,10 @@ void VoiceBank::prepare(double rate)
         strings8Osc[key]->toneShift = 1.0f;
         strings16Osc[key]->toneShift = 0.5f;
         brassOsc[key]->toneShift = 0.5f;
+        for (int v = 0; v < oscillatorsPerKey; ++v)
+            voices[v].prepareToneFilter();
     }
+    awakeKeys[0] = awakeKeys[1] = ~0ull;
 
     // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
     for (ExpEnvelope& env : keyEnvelope)
@@ -148,7 +152,12 @@ void VoiceBank::noteOn(int note) noexcept
         strings8Osc[key]->setNote(note);
         strings16Osc[key]->setNote(note);
         brassOsc[key]->setNote(note);
+        // The render's filter batch relies on prepared tone-filter caches.
+        strings8Osc[key]->prepareToneFilter();
+        strings16Osc[key]->prepareToneFilter();
+        brassOsc[key]->prepareToneFilter();
     }
+    wakeKey(key);
 
     if (key == lastKey && sustainValue > 0.01f)
         keyEnvelope[key].retrigger();
@@ -174,6 +183,7 @@ void VoiceBank::noteOff(int note) noexcept
     note = std::min(highestNote, std::max(lowestNote, note));
     const int key = note - lowestNote;
 
+    wakeKey(key);
     stringGate[key].release();
     heldKeys = std::max(0, heldKeys - 1);
     if (heldKeys == 0)
@@ -185,32 +195,25 @@ void VoiceBank::noteOff(int note) noexcept
     keyEnvelope[key].release();
 }
 
-int VoiceBank::queueInterpolation(const WavetableOscillator& osc, double phase) noexcept
+inline float VoiceBank::interpolate(const WavetableOscillator& osc, double phase) const noexcept
 {
-    const int index = interpolations++;
     const float(*segments)[wavetableRows][4] = nullptr;
     if (osc.table == &wavetableA[0][0])
         segments = segmentsA;
     else if (osc.table == &wavetableB[0][0])
         segments = segmentsB;
     if (segments == nullptr || osc.length != (uint64_t)wavetableCycle || osc.noteColumn < 0)
-    {
-        // A foreign table: the oscillator's own steps.
-        interpSegment[index] = nullptr;
-        interpValue[index] = osc.interpolate(phase);
-        return index;
-    }
-    // render steps 2-4; the segment stands for steps 5 and 6.
+        return osc.interpolate(phase); // a foreign table: the oscillator's own steps
+
+    // render steps 2-4; the segment stands for the four reads and the Hermite
+    // coefficients of steps 5 and 6.
     const double L = (double)wavetableCycle;
     double pos = WavetableOscillator::foldPosition(L * phase, L);
     pos = std::max(0.0, pos);
     const int i = (int)pos; // 0..400 after the fold
-    interpFrac[index] = pos - (double)i;
-    interpSegment[index] = segments[osc.noteColumn][i];
-#if defined(__GNUC__)
-    __builtin_prefetch(interpSegment[index]);
-#endif
-    return index;
+    const double frac = pos - (double)i;
+    const float* s = segments[osc.noteColumn][i];
+    return (float)((((double)s[0] * frac - (double)s[1]) * frac + (double)s[2]) * frac + (double)s[3]);
 }
 
 float VoiceBank::renderSample() noexcept
@@ -225,85 +228,99 @@ float VoiceBank::renderSample() noexcept
     const double transpose = transposeUp ? 1.0 : 0.5;
     advanceMasterPhases();
 
-    // 4. All keys, in passes with the arithmetic of the Part's single loop:
-    // (a) envelopes, gates and smoothers, and the table positions of every voice
-    // that sounds; (b) the interpolations; (c) the tone filters of those voices,
-    // four at a time; (d) the three sums, in key order. The 16' and brass voices of
-    // a key read the same table column at the same phase, so they share one
-    // interpolation.
+    // 4. The keys, in three passes with the arithmetic of the Part's single loop:
+    // (a) envelope, gate, smoother and the interpolated sample of each sounding
+    // voice; (b) the tone filters of those voices, several at a time; (c) the three
+    // sums, in key order. The 16' and brass voices of a key read the same table
+    // column at the same phase, so they share one interpolation. Dormant keys
+    // (see awakeKeys) add exactly 0 and are not visited.
     int jobs = 0;
-    interpolations = 0;
-    for (int key = 0; key < numKeys; ++key)
+    int visited = 0;
+    for (int word = 0; word < 2; ++word)
     {
-        const float env = keyEnvelope[key].process();
-        const float level = stringGate[key].process(crescendoLevel);
-        GateSmoother& smoother = stringSmoother[key];
-        smoother.level += (level - smoother.level) * smoother.coef;
-        keyEnvelopeLevel[key] = env;
-        keySmoothedLevel[key] = smoother.level;
-        keyBrassTone[key] = 0.0f;
-        keyTone16[key] = 0.0f;
-        keyTone8[key] = 0.0f;
-
-        const bool brassSounds = keyEnvelope[key].state != 0;
-        const bool stringsSound = stringGate[key].state != 0;
-        if (!brassSounds && !stringsSound)
-            continue;
-
-        const double phase = masterPhase[semitone[key]] * octaveFactor[key];
-        const double lowPhase = transpose * 0.5 * phase;
-        WavetableOscillator* brass = brassOsc[key];
-        WavetableOscillator* low = strings16Osc[key];
-        WavetableOscillator* high = strings8Osc[key];
-
-        int brassInterp = -1;
-        if (brassSounds && brass->length != 0)
+        uint64_t bits = awakeKeys[word];
+        while (bits != 0)
         {
-            brassInterp = queueInterpolation(*brass, lowPhase);
-            jobOscillator[jobs] = brass;
-            jobInterp[jobs] = brassInterp;
-            jobTarget[jobs] = &keyBrassTone[key];
-            ++jobs;
-        }
-        if (stringsSound)
-        {
-            if (low->length != 0)
+            int bit = 0;
+            while (((bits >> bit) & 1u) == 0)
+                ++bit;
+            bits &= bits - 1;
+            const int key = word * 64 + bit;
+            if (key >= numKeys)
+                break;
+            visitedKey[visited++] = key;
+
+            ExpEnvelope& envelope = keyEnvelope[key];
+            KeyRamp& gate = stringGate[key];
+            GateSmoother& smoother = stringSmoother[key];
+            const float env = envelope.process();
+            const float level = gate.process(crescendoLevel);
+            const float previousSmoothed = smoother.level;
+            smoother.level += (level - smoother.level) * smoother.coef;
+            keyEnvelopeLevel[key] = env;
+            keySmoothedLevel[key] = smoother.level;
+            keyBrassTone[key] = 0.0f;
+            keyTone16[key] = 0.0f;
+            keyTone8[key] = 0.0f;
+
+            const bool brassSounds = envelope.state != 0;
+            const bool stringsSound = gate.state != 0;
+            if (!brassSounds && !stringsSound)
             {
-                const bool shared = brassInterp >= 0 && brass->table == low->table && brass->length == low->length
-                                    && brass->noteColumn == low->noteColumn;
-                jobOscillator[jobs] = low;
-                jobInterp[jobs] = shared ? brassInterp : queueInterpolation(*low, lowPhase);
-                jobTarget[jobs] = &keyTone16[key];
+                // At rest: +0 envelope and gate, and a smoother that stopped moving.
+                if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
+                    && !std::signbit(gate.level)
+                    && std::memcmp(&previousSmoothed, &smoother.level, sizeof(float)) == 0)
+                    awakeKeys[word] &= ~(1ull << bit);
+                continue;
+            }
+
+            const double phase = masterPhase[semitone[key]] * octaveFactor[key];
+            const double lowPhase = transpose * 0.5 * phase;
+            WavetableOscillator* brass = brassOsc[key];
+            WavetableOscillator* low = strings16Osc[key];
+            WavetableOscillator* high = strings8Osc[key];
+
+            float brassValue = 0.0f;
+            const bool brassRendered = brassSounds && brass->length != 0;
+            if (brassRendered)
+            {
+                brassValue = interpolate(*brass, lowPhase);
+                jobOscillator[jobs] = brass;
+                jobInput[jobs] = brassValue;
+                jobTarget[jobs] = &keyBrassTone[key];
                 ++jobs;
             }
-            if (high->length != 0)
+            if (stringsSound)
             {
-                jobOscillator[jobs] = high;
-                jobInterp[jobs] = queueInterpolation(*high, transpose * phase);
-                jobTarget[jobs] = &keyTone8[key];
-                ++jobs;
+                if (low->length != 0)
+                {
+                    const bool shared = brassRendered && brass->table == low->table
+                                        && brass->noteColumn == low->noteColumn;
+                    jobOscillator[jobs] = low;
+                    jobInput[jobs] = shared ? brassValue : interpolate(*low, lowPhase);
+                    jobTarget[jobs] = &keyTone16[key];
+                    ++jobs;
+                }
+                if (high->length != 0)
+                {
+                    jobOscillator[jobs] = high;
+                    jobInput[jobs] = interpolate(*high, transpose * phase);
+                    jobTarget[jobs] = &keyTone8[key];
+                    ++jobs;
+                }
             }
         }
     }
 
-    for (int n = 0; n < interpolations; ++n)
-    {
-        const float* s = interpSegment[n];
-        if (s == nullptr)
-            continue; // already computed
-        const double frac = interpFrac[n];
-        interpValue[n] = (float)((((double)s[0] * frac - (double)s[1]) * frac + (double)s[2]) * frac + (double)s[3]);
-    }
-    for (int j = 0; j < jobs; ++j)
-        jobInput[j] = interpValue[jobInterp[j]];
-
-    WavetableOscillator::toneFilterBatch(jobOscillator, jobInput, jobOutput, jobs);
+    WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
     for (int j = 0; j < jobs; ++j)
         *jobTarget[j] = jobOutput[j];
 
     float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
-    for (int key = 0; key < numKeys; ++key)
+    for (int v = 0; v < visited; ++v)
     {
+        const int key = visitedKey[v];
         brass += keyBrassTone[key] * keyEnvelopeLevel[key];
         s16 += keyTone16[key] * keySmoothedLevel[key];
         s8 += keyTone8[key] * keySmoothedLevel[key];

@@ -138,11 +138,9 @@ public:
 private:
     static constexpr int maxJobs = numKeys * 3;
 
-    // Queues the interpolation of osc at phase (render steps 1-6) and returns its
-    // index in the interpolation scratch: a Hermite segment read when osc reads one
-    // of this bank's wavetables (the segment's line is prefetched), else the
-    // oscillator's own steps at once.
-    int queueInterpolation(const WavetableOscillator& osc, double phase) noexcept;
+    // Render steps 1-6 of osc at phase: the Hermite segment read when osc reads
+    // one of this bank's wavetables, else the oscillator's own steps.
+    float interpolate(const WavetableOscillator& osc, double phase) const noexcept;
 
     // ---- Render helpers outside the Part's data model (built by prepare) ----
     // The 183 oscillators live in one block; the pointer arrays above point into it.
@@ -151,18 +149,21 @@ private:
     // buildHermiteSegments): one read instead of four, bit-identical results.
     float segmentsA[wavetableColumns][wavetableRows][4] = {};
     float segmentsB[wavetableColumns][wavetableRows][4] = {};
-    // Per-sample scratch of renderSample: the interpolations and the tone-filter
-    // jobs of the sounding voices (filters run four at a time), and each key's
-    // results, summed in key order.
-    const float* interpSegment[maxJobs] = {};
-    double interpFrac[maxJobs] = {};
-    float interpValue[maxJobs] = {};
-    int jobInterp[maxJobs] = {};
+    // Keys that renderSample must visit. A key leaves this set once its envelope
+    // and gate are idle at exactly 0 and its smoother no longer moves: from then
+    // on its per-sample step changes nothing and adds exactly 0 to the sums, so
+    // skipping it gives identical results. noteOn and noteOff (the only calls that
+    // wake a key) and prepare put keys back. Bit k of word k / 64.
+    uint64_t awakeKeys[2] = {~0ull, ~0ull};
+    void wakeKey(int key) noexcept { awakeKeys[key >> 6] |= 1ull << (key & 63); }
+    // Per-sample scratch of renderSample: the tone-filter jobs of the sounding
+    // voices (run several at a time) and each visited key's results, summed in
+    // key order.
     WavetableOscillator* jobOscillator[maxJobs] = {};
     float jobInput[maxJobs] = {};
     float jobOutput[maxJobs] = {};
     float* jobTarget[maxJobs] = {};
-    int interpolations = 0;
+    int visitedKey[numKeys] = {};
     float keyEnvelopeLevel[numKeys] = {};
     float keySmoothedLevel[numKeys] = {};
     float keyBrassTone[numKeys] = {};

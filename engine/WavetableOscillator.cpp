@@ -129,14 +129,14 @@ float WavetableOscillator::applyToneFilter(float& x) noexcept
 #include <emmintrin.h>
 #endif
 
-#ifdef ZV_HAVE_SSE2
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZV_HAVE_AVX_DISPATCH 1
+#include <immintrin.h>
+#endif
+
 namespace
 {
-// SimpleSvf's first four floats (band, low, f, q) are loaded and stored as one vector.
-static_assert(offsetof(SimpleSvf, low) == offsetof(SimpleSvf, band) + sizeof(float), "SimpleSvf layout");
-static_assert(offsetof(SimpleSvf, f) == offsetof(SimpleSvf, band) + 2 * sizeof(float), "SimpleSvf layout");
-static_assert(offsetof(SimpleSvf, q) == offsetof(SimpleSvf, band) + 3 * sizeof(float), "SimpleSvf layout");
-
+#ifdef ZV_HAVE_SSE2
 // SimpleSvf::flush on four lanes: |v| > 1.1754944e-34 ? v : 0 (NaN gives 0, as in the scalar form).
 inline __m128 flush4(__m128 v) noexcept
 {
@@ -144,13 +144,133 @@ inline __m128 flush4(__m128 v) noexcept
     const __m128 keep = _mm_cmpgt_ps(_mm_and_ps(v, absMask), _mm_set1_ps(1.1754944e-34f));
     return _mm_and_ps(v, keep);
 }
-} // namespace
 #endif
+
+#ifdef ZV_HAVE_AVX_DISPATCH
+bool detectAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+// Fixed once at start-up, before any audio thread runs.
+const bool haveAvx = detectAvx();
+
+__attribute__((target("avx"))) inline __m256 flush8(__m256 v) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 keep = _mm256_cmp_ps(_mm256_and_ps(v, absMask), _mm256_set1_ps(1.1754944e-34f), _CMP_GT_OQ);
+    return _mm256_and_ps(v, keep);
+}
+
+// Eight 8-float rows r0..r7 -> eight columns (in place).
+__attribute__((target("avx"))) inline void transpose8(__m256& r0, __m256& r1, __m256& r2, __m256& r3, __m256& r4,
+                                                      __m256& r5, __m256& r6, __m256& r7) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r0 = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r1 = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r2 = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r3 = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r4 = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r5 = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r6 = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r7 = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// The tone filter of eight oscillators. filterRow[j] points at oscillator j's
+// highpassSvf.band, followed in memory by highpassSvf {low, f, q, sampleRate}
+// and bandSvf {band, low, f}; constRow[j] at its bandSvf.q, followed by
+// bandSvf.sampleRate, toneShift, cachedBandLevel and cachedGain.
+__attribute__((target("avx"))) void filter8(float* const* filterRow, const float* const* constRow, const float* in,
+                                            float* out) noexcept
+{
+    __m256 hBand = _mm256_loadu_ps(filterRow[0]), hLow = _mm256_loadu_ps(filterRow[1]);
+    __m256 hF = _mm256_loadu_ps(filterRow[2]), hQ = _mm256_loadu_ps(filterRow[3]);
+    __m256 hRate = _mm256_loadu_ps(filterRow[4]), bBand = _mm256_loadu_ps(filterRow[5]);
+    __m256 bLow = _mm256_loadu_ps(filterRow[6]), bF = _mm256_loadu_ps(filterRow[7]);
+    transpose8(hBand, hLow, hF, hQ, hRate, bBand, bLow, bF);
+    __m256 bQ = _mm256_loadu_ps(constRow[0]), c1 = _mm256_loadu_ps(constRow[1]);
+    __m256 c2 = _mm256_loadu_ps(constRow[2]), c3 = _mm256_loadu_ps(constRow[3]);
+    __m256 c4 = _mm256_loadu_ps(constRow[4]), c5 = _mm256_loadu_ps(constRow[5]);
+    __m256 c6 = _mm256_loadu_ps(constRow[6]), c7 = _mm256_loadu_ps(constRow[7]);
+    transpose8(bQ, c1, c2, c3, c4, c5, c6, c7);
+    const __m256 bandLevel = c3, gain = c4;
+    const __m256 x = _mm256_loadu_ps(in);
+
+    // bandSvf.processLowpass(x), operation for operation.
+    bBand = flush8(_mm256_add_ps(_mm256_mul_ps(bF, _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(bQ, bBand)), bLow)),
+                                 bBand));
+    bLow = flush8(_mm256_add_ps(_mm256_mul_ps(bF, bBand), bLow));
+    const __m256 shaped = _mm256_add_ps(x, _mm256_mul_ps(bandLevel, bBand));
+    // highpassSvf.processHighpass(gain * shaped).
+    const __m256 hIn = _mm256_mul_ps(gain, shaped);
+    const __m256 high = _mm256_sub_ps(_mm256_sub_ps(hIn, _mm256_mul_ps(hQ, hBand)), hLow);
+    hBand = flush8(_mm256_add_ps(_mm256_mul_ps(hF, high), hBand));
+    hLow = flush8(_mm256_add_ps(_mm256_mul_ps(hF, hBand), hLow));
+    _mm256_storeu_ps(out, high);
+
+    // Back into the objects (the unchanged f, q and rates are written back as they were).
+    transpose8(hBand, hLow, hF, hQ, hRate, bBand, bLow, bF);
+    _mm256_storeu_ps(filterRow[0], hBand);
+    _mm256_storeu_ps(filterRow[1], hLow);
+    _mm256_storeu_ps(filterRow[2], hF);
+    _mm256_storeu_ps(filterRow[3], hQ);
+    _mm256_storeu_ps(filterRow[4], hRate);
+    _mm256_storeu_ps(filterRow[5], bBand);
+    _mm256_storeu_ps(filterRow[6], bLow);
+    _mm256_storeu_ps(filterRow[7], bF);
+    _mm256_zeroupper();
+}
+#endif
+} // namespace
 
 void WavetableOscillator::toneFilterBatch(WavetableOscillator* const* oscillators, const float* in, float* out,
                                           int count) noexcept
 {
+    for (int j = 0; j < count; ++j)
+        oscillators[j]->prepareToneFilter();
+    toneFilterBatchPrepared(oscillators, in, out, count);
+}
+
+void WavetableOscillator::toneFilterBatchPrepared(WavetableOscillator* const* oscillators, const float* in, float* out,
+                                                  int count) noexcept
+{
     int j = 0;
+#ifdef ZV_HAVE_AVX_DISPATCH
+    if (haveAvx && count >= 8)
+    {
+        // The rows read as vectors must be laid out as filter8 expects.
+        const WavetableOscillator& o = *oscillators[0];
+        const float* hp = &o.highpassSvf.band;
+        const float* bq = &o.bandSvf.q;
+        const bool layoutOk = &o.highpassSvf.low == hp + 1 && &o.highpassSvf.f == hp + 2 && &o.highpassSvf.q == hp + 3
+                              && &o.highpassSvf.sampleRate == hp + 4 && &o.bandSvf.band == hp + 5
+                              && &o.bandSvf.low == hp + 6 && &o.bandSvf.f == hp + 7 && &o.bandSvf.sampleRate == bq + 1
+                              && &o.toneShift == bq + 2 && &o.cachedBandLevel == bq + 3 && &o.cachedGain == bq + 4
+                              && (const char*)(bq + 8) <= (const char*)(&o + 1);
+        if (layoutOk)
+        {
+            float* filterRow[8];
+            const float* constRow[8];
+            for (; j + 8 <= count; j += 8)
+            {
+                for (int k = 0; k < 8; ++k)
+                {
+                    filterRow[k] = &oscillators[j + k]->highpassSvf.band;
+                    constRow[k] = &oscillators[j + k]->bandSvf.q;
+                }
+                filter8(filterRow, constRow, in + j, out + j);
+            }
+        }
+    }
+#endif
 #ifdef ZV_HAVE_SSE2
     for (; j + 4 <= count; j += 4)
     {
@@ -158,10 +278,6 @@ void WavetableOscillator::toneFilterBatch(WavetableOscillator* const* oscillator
         WavetableOscillator* o1 = oscillators[j + 1];
         WavetableOscillator* o2 = oscillators[j + 2];
         WavetableOscillator* o3 = oscillators[j + 3];
-        o0->prepareToneFilter();
-        o1->prepareToneFilter();
-        o2->prepareToneFilter();
-        o3->prepareToneFilter();
 
         // Four oscillators' (band, low, f, q) rows, transposed into lanes.
         __m128 bBand = _mm_loadu_ps(&o0->bandSvf.band);
@@ -205,7 +321,10 @@ void WavetableOscillator::toneFilterBatch(WavetableOscillator* const* oscillator
 #endif
     for (; j < count; ++j)
     {
+        WavetableOscillator& o = *oscillators[j];
         float x = in[j];
-        out[j] = oscillators[j]->applyToneFilter(x);
+        o.bandSvf.processLowpass(x);
+        const float shaped = x + o.cachedBandLevel * o.bandSvf.band;
+        out[j] = o.highpassSvf.processHighpass(o.cachedGain * shaped);
     }
 }

@@ -89,23 +89,31 @@ public:
     }
 
     /** out[j] = oscillators[j]->applyToneFilter(in[j]) for j = 0..count-1, bit for
-        bit, four oscillators at a time (SSE2 where available). Each oscillator may
-        appear at most once. No allocation. */
+        bit, several oscillators at a time (AVX or SSE2 where available). Each
+        oscillator may appear at most once. No allocation. */
     static void toneFilterBatch(WavetableOscillator* const* oscillators, const float* in, float* out,
                                 int count) noexcept;
+
+    /** toneFilterBatch for oscillators whose prepareToneFilter has run since
+        their last change of note, tone shift or rate (the voice bank calls it in
+        noteOn and prepare): skips the cache checks. */
+    static void toneFilterBatchPrepared(WavetableOscillator* const* oscillators, const float* in, float* out,
+                                        int count) noexcept;
 
 private:
     // Tone-filter values that depend only on noteColumn, toneShift and the two
     // filters' rates; refreshed when any of those differs from the cached key,
     // so the per-sample path evaluates no sine (identical results, Part 2.103).
+    // cachedBandLevel and cachedGain come first: the batch reads them together
+    // with bandSvf.q and toneShift, which precede them.
     void updateToneFilterCache() noexcept;
 
+    float cachedBandLevel = 0.0f;
+    float cachedGain = 0.0f;
     int cachedColumn = -1;
     float cachedToneShift = -1.0f;
     float cachedHighpassRate = -1.0f;
     float cachedBandRate = -1.0f;
     float cachedHighpassF = 0.0f;
     float cachedBandF = 0.0f;
-    float cachedBandLevel = 0.0f;
-    float cachedGain = 0.0f;
 };

@@ -106,14 +106,16 @@ TEST(FactoryBank, NamesProgramsZeroTo85AsTheInstrumentShipsThem)
 
 TEST(FactoryBank, ProgramZeroIsWelcomeToVeltrane)
 {
-    const auto& r = factoryBank()[0];
+    const auto bank = factoryBank();
+    const auto& r = bank[0];
     for (int i = 0; i < numParameters; ++i)
         EXPECT_EQ(r.slots[i].value, welcomeValue(i)) << parameterTable[i].id;
 }
 
 TEST(FactoryBank, ProgramOneIsVeltranePiano)
 {
-    const auto& r = factoryBank()[1];
+    const auto bank = factoryBank();
+    const auto& r = bank[1];
     for (int i = 0; i < numParameters; ++i)
         EXPECT_EQ(r.slots[i].value, pianoValues[i]) << parameterTable[i].id;
 }
@@ -152,7 +154,7 @@ TEST_F(BankFile, AnUnusableBankFileAtCreationIsReplacedByTheFactoryBank)
         if (c.exists)
             writeBytes(bankFile(), c.bytes);
 
-        auto p = makeProcessor();
+        auto p = openProcessor();
         EXPECT_EQ(fileBytes(bankFile()), factoryBytes()) << "the factory bank is written over the file";
         EXPECT_EQ(p->getCurrentProgram(), 0);
         EXPECT_EQ(p->getEditBufferName(), "Welcome to Veltrane");
@@ -164,8 +166,7 @@ TEST_F(BankFile, AnUnusableBankFileAtCreationIsReplacedByTheFactoryBank)
 TEST_F(BankFile, AValidBankFileAtCreationIsPlayed)
 {
     writeBytes(bankFile(), bankWith(0, programWith("Mine", { { "flt_atk", 5 } })));
-    printf("DBG size %lld %s\n", (long long) bankFile().getSize(), readProgramName(recordInBank(fileBytes(bankFile()), 0)).toRawUTF8());
-    auto p = makeProcessor();
+    auto p = openProcessor();
     EXPECT_EQ(p->getEditBufferName(), "Mine");
     EXPECT_EQ(p->getProgramName(0), "Mine");
     EXPECT_EQ(valueOf(*p, 0), 5);
@@ -175,7 +176,7 @@ TEST_F(BankFile, TheBankIsWrittenWhenTheProcessorGoes)
 {
     auto p = makeProcessor();
     p->changeProgramName(3, "Renamed");
-    EXPECT_EQ(readProgramName(recordInBank(fileBytes(bankFile()), 3)), "Deep Bones") << "renaming does not save";
+    EXPECT_EQ(readProgramName(recordInBank(fileBytes(bankFile()), 3)), "Call from Another Place") << "renaming does not save";
     p.reset();
     EXPECT_EQ(readProgramName(recordInBank(fileBytes(bankFile()), 3)), "Renamed");
 }
@@ -259,7 +260,7 @@ TEST_F(BankFile, SavingClearsUnusedSlotsAndReservedBytesOfEveryRecord)
     }
     writeBytes(bankFile(), withData);
 
-    auto p = makeProcessor();
+    auto p = openProcessor();
     p->storeProgram(7, "Test");
     const auto saved = fileBytes(bankFile());
     ASSERT_EQ(saved.getSize(), bankFileSize);

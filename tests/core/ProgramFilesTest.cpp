@@ -159,7 +159,7 @@ TEST_F(ProgramFiles, DroppedFilesFillSlotsFromTheTargetAndWrapAround)
     EXPECT_EQ(p->getProgramName(127), "B");
     EXPECT_EQ(p->getProgramName(0), "C");
     EXPECT_EQ(p->getCurrentProgram(), 3);
-    EXPECT_EQ(p->getEditBufferName(), "Deep Bones");
+    EXPECT_EQ(p->getEditBufferName(), "Call from Another Place");
     EXPECT_EQ(fileBytes(bankFile()), bankBefore) << "the next save writes them";
 }
 

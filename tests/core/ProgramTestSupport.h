@@ -83,6 +83,16 @@ inline juce::MemoryBlock bankWith(int slot, const ProgramRecord& record)
     return m;
 }
 
+/** A processor made with whatever the data folder holds now (makeProcessor
+    empties it first), with its first block rendered. */
+inline std::unique_ptr<Processor> openProcessor()
+{
+    auto p = std::make_unique<Processor>();
+    p->prepareToPlay(44100.0, 512);
+    renderBlock(*p);
+    return p;
+}
+
 inline std::vector<ProgramRecord> factoryBank()
 {
     std::vector<ProgramRecord> bank(numPrograms);

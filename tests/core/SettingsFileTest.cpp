@@ -55,7 +55,7 @@ TEST_F(SettingsFile, ValuesSurviveTheNextInstance)
     p->globalSettings[settingShowTooltips] = 0;
     p.reset();
 
-    auto q = makeProcessor();
+    auto q = openProcessor();
     EXPECT_EQ(settingsOf(*q), (std::vector<int> { 0, 4, 1, 16, 0 }));
 }
 
@@ -79,7 +79,7 @@ TEST_F(SettingsFile, ValuesAreReadAsDecimalIntegersAndStoredAsRead)
         SCOPED_TRACE(c.attribute);
         clearDataFolder();
         writeSettings(juce::String("<ALLSETTINGS><SETTING ID=\"glb_mch\" ") + c.attribute + "/></ALLSETTINGS>");
-        auto p = makeProcessor();
+        auto p = openProcessor();
         EXPECT_EQ(p->globalSettings[settingMidiChannel].load(), c.expected);
         auto expectedAll = defaults;
         expectedAll[settingMidiChannel] = c.expected;
@@ -107,7 +107,7 @@ TEST_F(SettingsFile, ElementsAreMatchedByTheirExactIdAndTagsIgnoringCase)
         SCOPED_TRACE(c.what);
         clearDataFolder();
         writeSettings(c.text);
-        auto p = makeProcessor();
+        auto p = openProcessor();
         EXPECT_EQ(settingsOf(*p), c.expected);
     }
 }
@@ -119,7 +119,7 @@ TEST_F(SettingsFile, AWindowSizeOutsideTheFiveSizesIsKeptButLimitedWhereUsed)
         SCOPED_TRACE(c.first);
         clearDataFolder();
         writeSettings(juce::String("<ALLSETTINGS><SETTING ID=\"glb_wsz\" Value=\"") + c.first + "\"/></ALLSETTINGS>");
-        auto p = makeProcessor();
+        auto p = openProcessor();
         EXPECT_EQ(p->globalSettings[settingWindowSize].load(), juce::String(c.first).getIntValue());
         EXPECT_EQ(p->getWindowSizeIndex(), c.second);
     }
@@ -130,7 +130,7 @@ TEST_F(SettingsFile, AReadOnlySettingsFileIsLeftWholeWhenTheValuesCannotBeWritte
     const juce::String text = "<ALLSETTINGS><SETTING ID=\"glb_mch\" Value=\"3\"/></ALLSETTINGS>";
     writeSettings(text);
     ASSERT_TRUE(settingsFile().setReadOnly(true));
-    auto p = makeProcessor();
+    auto p = openProcessor();
     p->globalSettings[settingMidiChannel] = 9;
     p.reset();
     EXPECT_EQ(settingsFile().loadFileAsString(), text);
@@ -148,7 +148,7 @@ TEST_F(SettingsFile, ADataFolderWithNonAsciiCharactersIsReadAndWritten)
         EXPECT_TRUE(p->dataFolderPath.contains(juce::String::fromUTF8("\xc3\xb6")));
         p->globalSettings[settingWindowSize] = 3;
         p.reset();
-        auto q = makeProcessor();
+        auto q = openProcessor();
         EXPECT_EQ(q->globalSettings[settingWindowSize].load(), 3);
         EXPECT_TRUE(juce::File(q->dataFolderPath + "Settings.xml").existsAsFile());
     }

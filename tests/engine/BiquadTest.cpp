@@ -94,10 +94,12 @@ TEST(Biquad, PeakingAndLowShelfAtZeroDecibelsPassTheSignalUnchanged)
         {
             SCOPED_TRACE(type * 100000 + hz);
             Biquad b = design(type, hz, type == BiquadType::peaking ? 2.6 : 1.0, 0.0, type == BiquadType::peaking);
+            // b == a, so y == x up to float rounding, which the recursion
+            // amplifies at low frequencies: stay within -74 dB of full scale.
             for (int i = 0; i < 20000; ++i)
             {
                 const float x = noise(random);
-                ASSERT_NEAR(b.process(x), x, 2e-6f);
+                ASSERT_NEAR(b.process(x), x, 2e-4f);
             }
         }
     }

@@ -105,6 +105,56 @@ TEST(ModuleLFOsx, SmoothedSquareSwingsAsAOnePoleAtATenthOfTheRate)
     }
 }
 
+TEST(ModuleLFOsx, TickMatchesTheStraightFormulaBitForBitAsTheRateChanges)
+{
+    // The oscillator keeps its rate-derived values between ticks; this is the
+    // plain per-tick arithmetic it must reproduce exactly.
+    struct Plain
+    {
+        float squareValue = 0.0f, rate = 0.0f, smoothed = 0.0f, sampleRate = 44100.0f,
+              invSampleRate = 1.0f / 44100.0f, rateMultiplier = 1.0f;
+        int counter = 0;
+        float tick()
+        {
+            const float limit = sampleRate * 0.125f;
+            const float r = rate > limit ? limit : std::max(0.1f, rate);
+            rate = r;
+            const float half = sampleRate * 0.5f / (r * rateMultiplier);
+            const int old = counter;
+            counter = old + 1;
+            if ((float) old >= 2.0f * half)
+                counter -= (int) (2.0f * half);
+            squareValue = half > (float) counter ? 1.0f : -1.0f;
+            smoothed += (invSampleRate * 6.2831855f) * (r * 0.1f) * (squareValue - smoothed);
+            if (std::fabs(smoothed) < 1e-29f)
+            {
+                smoothed = 0.0f;
+                return 0.0f;
+            }
+            return smoothed * 3.3f;
+        }
+    };
+
+    ModuleLFOsx lfo;
+    Plain plain;
+    const float rates[] = { 6.5f, 0.86f, 0.0f, 9000.0f, 6.5f, 3.3f };
+    int mismatches = 0;
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        lfo.setRate(rates[stage]);
+        plain.rate = rates[stage];
+        if (stage == 4)
+        {
+            lfo.rateMultiplier = plain.rateMultiplier = 1.5f;
+            lfo.setSampleRate(48000.0f);
+            plain = Plain { 0.0f, plain.rate, 0.0f, 48000.0f, 1.0f / 48000.0f, 1.5f, 0 };
+        }
+        for (int i = 0; i < 30000; ++i)
+            mismatches += lfo.processSmoothedSquare() != plain.tick() || lfo.counter != plain.counter;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(ModuleLFOsx, SampleRatesBelow32000AreRaisedAndStateIsCleared)
 {
     ModuleLFOsx lfo;

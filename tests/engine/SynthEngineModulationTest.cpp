@@ -73,7 +73,7 @@ TEST(SynthEngineModulation, PitchDepthIsAsSetAndDepthZeroHoldsThePitch)
     }
 }
 
-TEST(SynthEnginePitchModulation, PitchSwingsAtTheModulationRate)
+TEST(SynthEngineModulation, PitchSwingsAtTheModulationRate)
 {
     const int rateValues[] = { 40, 64, 90 };
     for (int value : rateValues)

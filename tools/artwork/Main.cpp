@@ -57,8 +57,7 @@ namespace
         }
 
         art::PictureSet drawn;
-        juce::StringArray manifest;
-        manifest.add ("# filename width height frames orientation (frames stacked vertically)");
+        juce::StringArray manifest;  // "filename width height frames orientation", frames stacked vertically
         int failures = 0;
 
         for (auto& p : art::allPictures())
@@ -96,11 +95,34 @@ namespace
         return failures == 0 ? 0 : 1;
     }
 
+    /** Checks every listed picture in folder (present, decodable, exact size, height a
+        whole number of frames) and that manifest.txt there lists exactly these pictures. */
     int check (const juce::File& folder)
     {
         int failures = 0;
+
+        juce::StringArray expected, found;
+        for (auto& p : art::allPictures())
+            expected.add (manifestLine (p));
+        found.addLines (folder.getChildFile ("manifest.txt").loadFileAsString());
+        found.removeEmptyStrings();
+        for (int i = found.size(); --i >= 0;)
+            if (found[i].startsWith ("#"))
+                found.remove (i);
+        if (found != expected)
+        {
+            std::cerr << "manifest.txt does not match the list of pictures\n";
+            ++failures;
+        }
+
         for (auto& p : art::allPictures())
         {
+            if (p.height % p.frames != 0)
+            {
+                std::cerr << p.fileName << ": " << p.height << " rows do not split into " << p.frames << " frames\n";
+                ++failures;
+            }
+
             const auto file = folder.getChildFile (p.fileName);
             const auto image = juce::ImageFileFormat::loadFrom (file);
             if (! image.isValid())

@@ -230,7 +230,7 @@ namespace
 
         auto tagFont = sansFont (9.5f, true);
         tagFont.setExtraKerningFactor (0.22f);
-        drawPrint (g, "POLYPHONIC STRING & BRASS ENSEMBLE", { 820.0f, 176.0f, 440.0f, 16.0f }, palette::printDim,
+        drawPrint (g, "POLYPHONIC ENSEMBLE KEYBOARD", { 820.0f, 176.0f, 440.0f, 16.0f }, palette::printDim,
                    tagFont, Justification::centredRight);
 
         paintSectionHeading (g, 82.0f, 390.0f, "BRASS", palette::brass);
@@ -549,8 +549,23 @@ namespace
         };
 
         // The instrument's output leaves the left cheek, the return enters the right one.
-        drawJackPlug (g, { 40.0f, 688.0f }, juce::MathConstants<float>::halfPi);
-        drawJackPlug (g, { 1303.0f, 688.0f }, juce::MathConstants<float>::halfPi);
+        for (auto x : { 40.0f, 1303.0f })
+        {
+            // Socket nut in the cheek's front edge, the plug coming out of it towards the floor.
+            Path nut;
+            for (int i = 0; i < 6; ++i)
+            {
+                const auto a = (float) i * juce::MathConstants<float>::pi / 3.0f;
+                const Point<float> p (x + std::cos (a) * 8.0f, 691.0f + std::sin (a) * 5.0f);
+                if (i == 0) nut.startNewSubPath (p); else nut.lineTo (p);
+            }
+            nut.closeSubPath();
+            dropShadow (g, nut, 0.7f, 2, { 1, 1 });
+            g.setGradientFill (juce::ColourGradient (Colour (0xffe0e0e0), x - 8.0f, 686.0f, Colour (0xff505050), x + 8.0f,
+                                                     696.0f, false));
+            g.fillPath (nut);
+            drawJackPlug (g, { x, 692.0f }, juce::MathConstants<float>::halfPi);
+        }
 
         const auto eqIn = sidePlug (g, eqPedal.body.getX(), false);
         const auto eqOut = sidePlug (g, eqPedal.body.getRight(), true);
@@ -563,7 +578,7 @@ namespace
 
         {
             Path route;
-            route.startNewSubPath (40.0f, 722.0f);
+            route.startNewSubPath (40.0f, 726.0f);
             route.cubicTo (40.0f, 790.0f, eqIn.x, 760.0f, eqIn.x, eqIn.y);
             drawCable (g, route, 6.0f);
         }
@@ -573,7 +588,7 @@ namespace
         {
             Path route;
             route.startNewSubPath (dlOut);
-            route.cubicTo (dlOut.x, 880.0f, 1303.0f, 800.0f, 1303.0f, 722.0f);
+            route.cubicTo (dlOut.x, 880.0f, 1303.0f, 800.0f, 1303.0f, 726.0f);
             drawCable (g, route, 6.0f);
         }
     }

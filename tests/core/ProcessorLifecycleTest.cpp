@@ -1,0 +1,109 @@
+// Sample rates, the frame hold, rebuilds, resets and the output channels.
+#include "TestSupport.h"
+
+#include "SynthEngine.h"
+
+using namespace zvtest;
+
+TEST(ProcessorRates, PickTheEngineRateAndHoldCount)
+{
+    const struct { double hostRate; float engineRate; int hold; } cases[] = {
+        { 44100, 44100, 0 }, { 88200, 44100, 1 }, { 176400, 44100, 3 }, { 48000, 48000, 0 },
+        { 96000, 48000, 1 }, { 192000, 48000, 3 }, { 384000, 48000, 7 }, { 50000, 44100, 0 },
+        { 32000, 44100, -1 }, { 96000.5, 44100, 1 }, { 22050, 44100, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hostRate);
+        auto p = makeProcessor();
+        p->prepareToPlay(c.hostRate, 512);
+        EXPECT_EQ(p->getEngineSampleRate(), c.engineRate);
+        EXPECT_EQ(p->getHoldCount(), c.hold);
+        EXPECT_FALSE(p->isBusy());
+    }
+}
+
+TEST(ProcessorRates, RebuildOnlyWhenTheEngineRateChangesAndReapplyEveryParameter)
+{
+    auto p = makeProcessor();
+    auto* before = p->getEngineForTesting();
+    p->prepareToPlay(88200, 512);
+    EXPECT_EQ(p->getEngineForTesting(), before);
+
+    p->parameters[19]->setValue(33.0f / 127.0f);
+    p->parameters[0]->setValue(0.25f);
+    renderBlock(*p, 8);
+    p->prepareToPlay(48000, 512);
+    ASSERT_NE(p->getEngineForTesting(), nullptr);
+    renderBlock(*p, 8);
+    auto* engine = p->getEngineForTesting();
+    EXPECT_EQ(engine->sampleRate, 48000.0f);
+    EXPECT_EQ(engine->lastValue[19], 33);
+    EXPECT_EQ(engine->lastValue[0], 31);
+    for (int i = 0; i < numParameters; ++i)
+        if (i < 20 || (i >= 45 && i < 64)) // the engine's own parameters
+            EXPECT_GE(engine->lastValue[i], 0) << "parameter " << i << " was not re-applied";
+
+    p->prepareToPlay(96000, 512);
+    EXPECT_EQ(p->getEngineForTesting(), engine);
+    EXPECT_EQ(p->getHoldCount(), 1);
+}
+
+TEST(ProcessorRates, HeldFramesRepeatWithinABlockAndANewFrameStartsEachBlock)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay(96000, 5);
+    juce::MidiBuffer notes;
+    notes.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+    renderBlock(*p, 4096, notes);
+
+    std::vector<float> out;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> audio(2, 5);
+        audio.clear();
+        renderBlock(*p, audio);
+        for (int s = 0; s < 5; ++s)
+            out.push_back(audio.getSample(0, s));
+    }
+    int newFramesAtBlockStart = 0;
+    for (size_t block = 0; block + 1 < 40; ++block)
+    {
+        const size_t b = block * 5;
+        EXPECT_EQ(out[b], out[b + 1]);
+        EXPECT_EQ(out[b + 2], out[b + 3]);
+        if (out[b + 5] != out[b + 4])
+            ++newFramesAtBlockStart;
+    }
+    EXPECT_GT(newFramesAtBlockStart, 30);
+}
+
+TEST(ProcessorLifecycle, ReleaseResourcesBeforePrepareKeepsTheUnitsAndSilencesTheTail)
+{
+    clearDataFolder();
+    ZorvanVeltraneAudioProcessor p;
+    p.releaseResources();
+    EXPECT_FALSE(p.isBusy());
+    juce::MidiBuffer notes;
+    notes.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+    renderBlock(p, 4096, notes);
+    p.releaseResources();
+    ASSERT_NE(p.getEngineForTesting(), nullptr);
+}
+
+TEST(ProcessorLifecycle, WritesChannelsZeroAndOneAndCopesWithFewerChannels)
+{
+    auto p = makeProcessor();
+    for (int channels : { 0, 1, 2, 4 })
+    {
+        juce::AudioBuffer<float> audio(channels, 64);
+        for (int ch = 0; ch < channels; ++ch)
+            audio.clear(ch, 0, 64);
+        if (channels > 0)
+            juce::FloatVectorOperations::fill(audio.getWritePointer(0), 0.5f, 64);
+        juce::MidiBuffer midi;
+        p->processBlock(audio, midi);
+        if (channels > 0)
+            EXPECT_LT(audio.getMagnitude(0, 0, 64), 0.5f);
+    }
+}
