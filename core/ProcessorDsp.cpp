@@ -84,7 +84,15 @@ void ZorvanVeltraneAudioProcessor::applyParameterNow(int index, int value, float
 
 void ZorvanVeltraneAudioProcessor::hardClip(float& x) noexcept
 {
-    x = (std::abs(x + 1.0f) - std::abs(x - 1.0f)) * 0.5f;
+    // (|x + 1| - |x - 1|) / 2 is the branch-free limit to -1..1, but in single
+    // precision it overshoots 1 by rounding for loud samples and gives 0 once
+    // x + 1 == x; beyond the limits the result is therefore set exactly.
+    if (x >= 1.0f)
+        x = 1.0f;
+    else if (x <= -1.0f)
+        x = -1.0f;
+    else
+        x = (std::abs(x + 1.0f) - std::abs(x - 1.0f)) * 0.5f;
 }
 
 void ZorvanVeltraneAudioProcessor::renderFrame(float& left, float& right) noexcept

@@ -95,6 +95,9 @@ public:
         or from the on-screen keyboard on the message thread. */
     void handleMidiMessage(juce::MidiMessage message);
 
+    /** Limits a sample to -1..1 (the last step of every frame). */
+    static void hardClip(float& x) noexcept;
+
     /** Display text of a parameter's current value. */
     juce::String getParameterValueText(int index);
 
@@ -225,7 +228,6 @@ private:
     void destroyDspModules();
     void resetDspModules();
     void renderFrame(float& left, float& right) noexcept;
-    static void hardClip(float& x) noexcept;
 
     /** Sets busy and waits until no block that started before is still running. */
     void beginExclusive() noexcept;

@@ -15,7 +15,7 @@ void StaticImage::setValue(float v)
 {
     value = v;
     // Host automation may hand over anything; the frame must stay inside the filmstrip.
-    const float limited = juce::jlimit(0.0f, 1.0f, v);
+    const float limited = v >= 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); // NaN counts as 0
     currentFrame = (int) ((float) (numFrames - 1) * limited);
     if (numFrames >= 2)
         repaint();

@@ -1,15 +1,29 @@
 #include "ZorvanVeltraneAudioProcessorEditor.h"
 
-#include "../core/ZorvanVeltraneAudioProcessor.h"
+#include "MainWindow.h"
+#include "WindowSizeOptions.h"
+#include "ZorvanVeltraneAudioProcessor.h"
 
 ZorvanVeltraneAudioProcessorEditor::ZorvanVeltraneAudioProcessorEditor(ZorvanVeltraneAudioProcessor& p)
     : juce::AudioProcessorEditor(p), audioProcessor(p)
 {
-    setSize(1340, 700);
+    setResizable(true, false);
+
+    mainWindow = std::make_unique<MainWindow>(audioProcessor);
+    mainWindow->setTopLeftPosition(0, 0);
+    addAndMakeVisible(*mainWindow);
+
+    const float scale = windowSizeOptionFor(audioProcessor.globalSettings[settingWindowSize].load()).scale;
+    setSize(scaledEditorWidth(scale), scaledEditorHeight(scale));
 }
 
-ZorvanVeltraneAudioProcessorEditor::~ZorvanVeltraneAudioProcessorEditor() = default;
+ZorvanVeltraneAudioProcessorEditor::~ZorvanVeltraneAudioProcessorEditor()
+{
+    mainWindow.reset();
+}
 
-void ZorvanVeltraneAudioProcessorEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff202020)); }
+void ZorvanVeltraneAudioProcessorEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000)); }
+
+void ZorvanVeltraneAudioProcessorEditor::resized() {}
 
 juce::AudioProcessorEditor* ZorvanVeltraneAudioProcessor::createEditor() { return new ZorvanVeltraneAudioProcessorEditor(*this); }

@@ -35,6 +35,19 @@ inline void stepFade(VoiceBank::SectionFade& fade, bool on) noexcept
 }
 
 inline float powerOfFive(float e) noexcept { return e * e * e * e * e; }
+
+// Index of the lowest set bit of a non-zero word.
+inline int lowestSetBit(uint64_t bits) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(bits);
+#else
+    int bit = 0;
+    while (((bits >> bit) & 1u) == 0)
+        ++bit;
+    return bit;
+#endif
+}
 } // namespace
 
 VoiceBank::VoiceBank() noexcept
@@ -195,25 +208,52 @@ void VoiceBank::noteOff(int note) noexcept
     keyEnvelope[key].release();
 }
 
-inline float VoiceBank::interpolate(const WavetableOscillator& osc, double phase) const noexcept
+inline const float (*VoiceBank::segmentsOf(const WavetableOscillator& osc) const noexcept)[wavetableRows][4]
 {
-    const float(*segments)[wavetableRows][4] = nullptr;
+    if (osc.length != (uint64_t)wavetableCycle || osc.noteColumn < 0)
+        return nullptr;
     if (osc.table == &wavetableA[0][0])
-        segments = segmentsA;
-    else if (osc.table == &wavetableB[0][0])
-        segments = segmentsB;
-    if (segments == nullptr || osc.length != (uint64_t)wavetableCycle || osc.noteColumn < 0)
-        return osc.interpolate(phase); // a foreign table: the oscillator's own steps
+        return segmentsA;
+    if (osc.table == &wavetableB[0][0])
+        return segmentsB;
+    return nullptr;
+}
 
-    // render steps 2-4; the segment stands for the four reads and the Hermite
-    // coefficients of steps 5 and 6.
-    const double L = (double)wavetableCycle;
-    double pos = WavetableOscillator::foldPosition(L * phase, L);
-    pos = std::max(0.0, pos);
+namespace
+{
+// Render steps 3-6 at a folded, non-negative position, from a Hermite segment row.
+inline float segmentValue(const float (*column)[4], double pos) noexcept
+{
     const int i = (int)pos; // 0..400 after the fold
     const double frac = pos - (double)i;
-    const float* s = segments[osc.noteColumn][i];
+    const float* s = column[i];
     return (float)((((double)s[0] * frac - (double)s[1]) * frac + (double)s[2]) * frac + (double)s[3]);
+}
+} // namespace
+
+inline float VoiceBank::interpolate(const WavetableOscillator& osc, double phase) const noexcept
+{
+    const auto segments = segmentsOf(osc);
+    if (segments == nullptr)
+        return osc.interpolate(phase); // a foreign table: the oscillator's own steps
+    const double L = (double)wavetableCycle;
+    return segmentValue(segments[osc.noteColumn], std::max(0.0, WavetableOscillator::foldPosition(L * phase, L)));
+}
+
+void VoiceBank::designBrassShelf() noexcept
+{
+    const float gain = resonance * 12.0f;
+    const Biquad& t = brassToneFilter;
+    const Biquad& d = shelfDesign;
+    if (shelfInputs[0] == shelfFrequencyA && shelfInputs[1] == sampleRate && shelfInputs[2] == gain && t.b0 == d.b0
+        && t.b1 == d.b1 && t.b2 == d.b2 && t.a1 == d.a1 && t.a2 == d.a2)
+        return;
+    computeBiquadCoefficients(brassToneFilter, BiquadType::lowShelf, (double)shelfFrequencyA, (double)sampleRate,
+                              1.0, (double)gain, false);
+    shelfInputs[0] = shelfFrequencyA;
+    shelfInputs[1] = sampleRate;
+    shelfInputs[2] = gain;
+    shelfDesign = brassToneFilter;
 }
 
 float VoiceBank::renderSample() noexcept
@@ -241,9 +281,7 @@ float VoiceBank::renderSample() noexcept
         uint64_t bits = awakeKeys[word];
         while (bits != 0)
         {
-            int bit = 0;
-            while (((bits >> bit) & 1u) == 0)
-                ++bit;
+            const int bit = lowestSetBit(bits);
             bits &= bits - 1;
             const int key = word * 64 + bit;
             if (key >= numKeys)
@@ -281,11 +319,21 @@ float VoiceBank::renderSample() noexcept
             WavetableOscillator* low = strings16Osc[key];
             WavetableOscillator* high = strings8Osc[key];
 
+            // Folded table positions: render steps 2 and the max of step 2. The 8'
+            // position L * (transpose * phase) is exactly twice the 16' one, and
+            // folding twice a folded position (one subtraction of L when above L)
+            // gives exactly the fold of the doubled position.
+            const double L = (double)wavetableCycle;
+            const double lowFolded = WavetableOscillator::foldPosition(L * lowPhase, L);
+            const double lowPos = std::max(0.0, lowFolded);
+
             float brassValue = 0.0f;
             const bool brassRendered = brassSounds && brass->length != 0;
             if (brassRendered)
             {
-                brassValue = interpolate(*brass, lowPhase);
+                const auto segments = segmentsOf(*brass);
+                brassValue = segments != nullptr ? segmentValue(segments[brass->noteColumn], lowPos)
+                                                 : brass->interpolate(lowPhase);
                 jobOscillator[jobs] = brass;
                 jobInput[jobs] = brassValue;
                 jobTarget[jobs] = &keyBrassTone[key];
@@ -297,15 +345,35 @@ float VoiceBank::renderSample() noexcept
                 {
                     const bool shared = brassRendered && brass->table == low->table
                                         && brass->noteColumn == low->noteColumn;
+                    float value = brassValue;
+                    if (!shared)
+                    {
+                        const auto segments = segmentsOf(*low);
+                        value = segments != nullptr ? segmentValue(segments[low->noteColumn], lowPos)
+                                                    : low->interpolate(lowPhase);
+                    }
                     jobOscillator[jobs] = low;
-                    jobInput[jobs] = shared ? brassValue : interpolate(*low, lowPhase);
+                    jobInput[jobs] = value;
                     jobTarget[jobs] = &keyTone16[key];
                     ++jobs;
                 }
                 if (high->length != 0)
                 {
+                    const auto segments = segmentsOf(*high);
+                    float value;
+                    if (segments != nullptr && lowFolded >= 0.0)
+                    {
+                        double highPos = 2.0 * lowFolded;
+                        if (highPos > L)
+                            highPos -= L;
+                        value = segmentValue(segments[high->noteColumn], highPos);
+                    }
+                    else
+                    {
+                        value = interpolate(*high, transpose * phase);
+                    }
                     jobOscillator[jobs] = high;
-                    jobInput[jobs] = interpolate(*high, transpose * phase);
+                    jobInput[jobs] = value;
                     jobTarget[jobs] = &keyTone8[key];
                     ++jobs;
                 }
@@ -337,8 +405,7 @@ float VoiceBank::renderSample() noexcept
             filterEnvSmoothed += (fe * filterEnvAmount - filterEnvSmoothed) * filterEnvSmoothing;
             const float cutoff = (cutoffBaseA * 0.698f * filterEnvSmoothed + cutoffBaseA) * (transposeUp ? 1.0f : 0.9f)
                                  + filterModulation;
-            computeBiquadCoefficients(brassToneFilter, BiquadType::lowShelf, (double)shelfFrequencyA,
-                                      (double)sampleRate, 1.0, (double)(resonance * 12.0f), false);
+            designBrassShelf(); // lowShelf at shelfFrequencyA, Q 1, resonance * 12 dB
             brassFilter.setParameters((filterEnvSmoothed * 0.12f + 0.9f) * resonance, cutoff, drive, sampleRate);
             y = brassFilter.processSample((1.0f - resonance * 0.9f) * (brass * 0.26f)) * brassVolume;
         }

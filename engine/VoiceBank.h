@@ -141,6 +141,16 @@ private:
     // Render steps 1-6 of osc at phase: the Hermite segment read when osc reads
     // one of this bank's wavetables, else the oscillator's own steps.
     float interpolate(const WavetableOscillator& osc, double phase) const noexcept;
+    // The segment table of osc when it reads one of this bank's wavetables with
+    // a cycle of 400, else nullptr.
+    const float (*segmentsOf(const WavetableOscillator& osc) const noexcept)[wavetableRows][4];
+
+    // The type-A tone filter's per-sample lowShelf design, skipped when its
+    // inputs are those of the last design and the filter still holds its result
+    // (the design is a function of its inputs: identical coefficients).
+    void designBrassShelf() noexcept;
+    float shelfInputs[3] = {-1.0f, -1.0f, -1.0f}; // frequency, rate, gain of the last design
+    Biquad shelfDesign;                            // its coefficients
 
     // ---- Render helpers outside the Part's data model (built by prepare) ----
     // The 183 oscillators live in one block; the pointer arrays above point into it.

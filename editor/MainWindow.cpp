@@ -1,0 +1,180 @@
+#include "MainWindow.h"
+
+#include "EditorImages.h"
+#include "WindowSizeOptions.h"
+#include "ZorvanVeltraneAudioProcessor.h"
+
+namespace
+{
+constexpr int frontPanelParameters = 45; // parameters 0..44 have a control on the front panel
+constexpr int sectionHeightSliding = 1313; // the front panel's bounds once it has slid
+}
+
+MainWindow::myToolTipWindow::myToolTipWindow() : juce::TooltipWindow(nullptr, 700) {}
+
+MainWindow::myToolTipWindow::~myToolTipWindow() = default;
+
+juce::String MainWindow::myToolTipWindow::getTipFor(juce::Component& component)
+{
+    if (!showTooltips)
+        return {};
+    return juce::TooltipWindow::getTipFor(component);
+}
+
+//==============================================================================
+MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
+{
+    if (processor->globalSettings[settingUseOpenGl].load() != 0)
+        openGLContext.attachTo(*this);
+
+    setSize(designWidth, designHeight);
+
+    tooltipWindow.showTooltips = processor->globalSettings[settingShowTooltips].load() > 0;
+    tooltipLookAndFeel.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(0xff2d0f02));
+    tooltipLookAndFeel.setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xffe2dd20));
+    tooltipLookAndFeel.setColour(juce::TooltipWindow::textColourId, juce::Colour(0xff101010));
+    tooltipWindow.setLookAndFeel(&tooltipLookAndFeel);
+
+    // Front panel. The parameter context menu, once it exists, is its mouse listener.
+    mainSection = std::make_unique<MainSection>(processor, nullptr);
+    mainSection->setBounds(0, 0, MainSection::width, MainSection::height);
+    addAndMakeVisible(*mainSection);
+    mainSection->incomingMidi = &processor->incomingMidiForEditor;
+    mainSection->onWheel = [this](int show) { togglePageCallback(show); };
+
+    bottomStrip = std::make_unique<StaticImage>(loadEditorImage("mask_cables_png"), 1);
+    bottomStrip->setBounds(0, 685, designWidth, 15);
+    addAndMakeVisible(*bottomStrip);
+
+    for (int i = 0; i < numGlobalSettings; ++i)
+        applyGlobalSetting(i, processor->globalSettings[i].load());
+
+    // The page shown when the editor last closed comes back without a slide.
+    showEffectsPage(processor->effectsPageShown.load(), 0);
+
+    startTimer(50);
+}
+
+MainWindow::~MainWindow()
+{
+    openGLContext.detach();
+    stopTimer();
+    tooltipWindow.setLookAndFeel(nullptr);
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation(mainSection.get(), false);
+    animator.cancelAnimation(bottomStrip.get(), false);
+}
+
+void MainWindow::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000)); }
+
+void MainWindow::resized() {}
+
+//==============================================================================
+void MainWindow::applyGlobalSetting(int index, int value)
+{
+    if ((unsigned) index >= (unsigned) numGlobalSettings)
+        return;
+
+    processor->globalSettings[index].store(value);
+
+    switch (index)
+    {
+        case settingShowTooltips:
+            tooltipWindow.showTooltips = value > 0;
+            break;
+
+        case settingWindowSize:
+        {
+            const float scale = windowSizeOptionFor(value).scale;
+            setTransform(juce::AffineTransform::scale(scale));
+            if (auto* parent = getParentComponent())
+                parent->setSize(scaledEditorWidth(scale), scaledEditorHeight(scale));
+            break;
+        }
+
+        case settingUseOpenGl:
+            if (value <= 0)
+                openGLContext.detach();
+            else if (!openGLContext.isAttached())
+                openGLContext.attachTo(*this);
+            repaint();
+            break;
+
+        default: // MIDI channel and program change: the processor reads them
+            break;
+    }
+}
+
+void MainWindow::showEffectsPage(int show, int animationMs)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    const juce::Rectangle<int> target(0, show != 0 ? -effectsPageOffset : 0, designWidth, sectionHeightSliding);
+
+    if (animationMs > 0)
+    {
+        // Start and end speeds of 0: the slide accelerates from rest and comes to rest.
+        if (show != 0)
+        {
+            animator.animateComponent(mainSection.get(), target, 1.0f, animationMs, false, 0.0, 0.0);
+            animator.fadeOut(bottomStrip.get(), animationMs);
+        }
+        else
+        {
+            animator.fadeIn(bottomStrip.get(), animationMs);
+            animator.animateComponent(mainSection.get(), target, 1.0f, animationMs, false, 0.0, 0.0);
+        }
+    }
+    else
+    {
+        // No animation: the animator would still wait for its next tick, so place at once.
+        animator.cancelAnimation(mainSection.get(), false);
+        animator.cancelAnimation(bottomStrip.get(), false);
+        mainSection->setBounds(target);
+        mainSection->setAlpha(1.0f);
+        bottomStrip->setAlpha(1.0f);
+        bottomStrip->setVisible(show == 0);
+    }
+
+    processor->effectsPageShown.store(show);
+    // The top bar's page toggle follows here (without notification) once the top bar exists.
+}
+
+//==============================================================================
+void MainWindow::timerCallback()
+{
+    // The top bar's program name is refreshed here first, once the top bar exists.
+    refreshFrontPanel();
+    // Then the edit page's rows and the MIDI learn window's capture, once those exist.
+}
+
+void MainWindow::refreshFrontPanel()
+{
+    if (mainSection == nullptr)
+        return;
+
+    for (int i = 0; i < frontPanelParameters; ++i)
+    {
+        const float v = processor->parameters[i]->getValue();
+
+        StaticImage* light = nullptr;
+        switch (i)
+        {
+            case 28: light = mainSection->getEqLed(); break;
+            case 34: light = mainSection->getPhaserLed(); break;
+            case 38: light = mainSection->getChorusLed(); break;
+            case 44: light = mainSection->getDelayLed(); break;
+            default: break;
+        }
+        if (light != nullptr)
+            light->setValue(v);
+
+        auto* control = mainSection->findControl(parameterTable[i].id);
+        if (auto* slider = dynamic_cast<juce::Slider*>(control))
+            slider->setValue(v, juce::dontSendNotification);
+        else if (auto* button = dynamic_cast<juce::ToggleButton*>(control))
+            button->setToggleState(v > 0.0f, juce::dontSendNotification);
+    }
+
+    // The modulation light blinks with the modulation oscillator.
+    mainSection->getModulationLed()->setAlpha(processor->getLfoValue() > 0.0f ? 1.0f : 0.0f);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The editor's only child: a 1340 x 700 component holding every page, overlay
+// and dialog, drawn scaled as a whole by the window-size setting. It applies the
+// global settings, slides the front panel between its main and effects halves,
+// and follows the parameters with a 50 ms timer that never writes back.
+// Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+
+#include "MainSection.h"
+#include "StaticImage.h"
+
+class ZorvanVeltraneAudioProcessor;
+
+class MainWindow : public juce::Component, public juce::Timer
+{
+public:
+    explicit MainWindow(ZorvanVeltraneAudioProcessor& processor);
+    ~MainWindow() override;
+
+    /** Stores global setting `index` (0..4) in the processor and applies it:
+        0 tooltips, 1 window size, 2 OpenGL; 3 and 4 are only stored. Any other
+        index does nothing. */
+    void applyGlobalSetting(int index, int value);
+
+    /** Slides the front panel to its effects half (show != 0) or its main half
+        over animationMs; 0 ms moves it at once. Records the page in the processor. */
+    void showEffectsPage(int show, int animationMs);
+
+    /** Every 50 ms: sets the front-panel controls and lights from the parameters
+        without notification. */
+    void timerCallback() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    /** Tooltip window: 700 ms before a tip shows; no tips while switched off. */
+    class myToolTipWindow : public juce::TooltipWindow
+    {
+    public:
+        myToolTipWindow();
+        ~myToolTipWindow() override;
+        juce::String getTipFor(juce::Component& component) override;
+        bool showTooltips = true;
+    };
+
+    static constexpr int effectsPageOffset = 313; // pixels the front panel slides up
+    static constexpr int pageSlideMs = 500;
+
+    // Parts for tests and for the sections that arrive later.
+    MainSection* getMainSection() const noexcept { return mainSection.get(); }
+    StaticImage* getBottomStrip() const noexcept { return bottomStrip.get(); }
+    myToolTipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+
+private:
+    void togglePageCallback(int show) { showEffectsPage(show, pageSlideMs); }
+    void refreshFrontPanel();
+
+    myToolTipWindow tooltipWindow;
+    juce::LookAndFeel_V4 tooltipLookAndFeel;
+    ZorvanVeltraneAudioProcessor* processor;
+    juce::OpenGLContext openGLContext;
+    // The top bar (TopSection, 0, 0, 1340 x 158, above the front panel) comes here.
+    std::unique_ptr<MainSection> mainSection;
+    std::unique_ptr<StaticImage> bottomStrip;
+    // The edit page, settings page, program list, message dialog, write
+    // selector, about screen and parameter context menu come here, in that
+    // order; the context menu will be the front panel's mouse listener.
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
+};
