@@ -97,7 +97,7 @@ void ZorvanVeltraneAudioProcessor::hardClip(float& x) noexcept
 
 void ZorvanVeltraneAudioProcessor::renderFrame(float& left, float& right) noexcept
 {
-    if (busy.load(std::memory_order_relaxed) || engine == nullptr)
+    if (busy.load() || engine == nullptr) // acquires what a rebuild or reset wrote before clearing it
     {
         left = right = 0.0f;
         return;

@@ -111,7 +111,9 @@ public:
     static ProgramRecord makeInitProgram(int number);
 
     /** Makes the record the edit buffer and sets every parameter: first to its
-        default (unannounced), then to each named slot's value, notifying. */
+        default (unannounced), then to each named slot's value (value / maxValue,
+        unclamped), notifying. From inside processBlock it never waits: while
+        another thread holds the program lock the call does nothing. */
     void applyProgram(const ProgramRecord& program);
 
     /** Writes the current parameter values and `name` into bank slot 0..127,

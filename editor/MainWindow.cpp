@@ -10,7 +10,7 @@ constexpr int frontPanelParameters = 45; // parameters 0..44 have a control on t
 constexpr int sectionHeightSliding = 1313; // the front panel's bounds once it has slid
 }
 
-MainWindow::myToolTipWindow::myToolTipWindow() : juce::TooltipWindow(nullptr, 700) {}
+MainWindow::myToolTipWindow::myToolTipWindow() : juce::TooltipWindow(nullptr, delayMs) {}
 
 MainWindow::myToolTipWindow::~myToolTipWindow() = default;
 
@@ -95,7 +95,7 @@ void MainWindow::applyGlobalSetting(int index, int value)
         case settingUseOpenGl:
             if (value <= 0)
                 openGLContext.detach();
-            else if (!openGLContext.isAttached())
+            else if (openGLContext.getTargetComponent() != this) // attached once, however often switched on
                 openGLContext.attachTo(*this);
             repaint();
             break;

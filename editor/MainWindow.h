@@ -45,6 +45,7 @@ public:
         ~myToolTipWindow() override;
         juce::String getTipFor(juce::Component& component) override;
         bool showTooltips = true;
+        static constexpr int delayMs = 700; // hovering time before a tip shows
     };
 
     static constexpr int effectsPageOffset = 313; // pixels the front panel slides up

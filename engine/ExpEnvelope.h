@@ -55,47 +55,55 @@ public:
     /** Advances one sample; returns the output (0..1, no denormals) as float. */
     float process() noexcept
     {
-        if (state == 0)
+        double out = output;
+        switch (state)
         {
-            output = 0.0;
+            case 0:
+                out = 0.0;
+                break;
+            case 1:
+            case 3:
+                // With the onset delay the level holds while the counter is still
+                // above 0 after its decrement.
+                if (onsetDelayOn)
+                {
+                    --onsetDelayCounter;
+                    if (onsetDelayCounter <= 0)
+                        out = coef * out + (double)base;
+                }
+                else
+                {
+                    out = coef * out + (double)base;
+                }
+                if (out >= peak)
+                {
+                    out = peak;
+                    if (releaseAfterPeak)
+                    {
+                        output = out;
+                        release();
+                    }
+                }
+                break;
+            case 2:
+                out = coef * out + (double)base;
+                if (out <= 0.0)
+                {
+                    state = 0;
+                    segmentSamples = 0;
+                    out = 0.0;
+                    coef = 1.0;
+                }
+                break;
+            default:
+                break;
         }
-        else if (state == 1 || state == 3)
-        {
-            if (onsetDelayOn)
-            {
-                --onsetDelayCounter;
-                if (onsetDelayCounter <= 0)
-                    output = coef * output + (double)base;
-            }
-            else
-            {
-                output = coef * output + (double)base;
-            }
-            if (output >= peak)
-            {
-                output = peak;
-                if (releaseAfterPeak)
-                    release();
-            }
-        }
-        else if (state == 2)
-        {
-            output = coef * output + (double)base;
-            if (output <= 0.0)
-            {
-                state = 0;
-                segmentSamples = 0;
-                output = 0.0;
-                coef = 1.0;
-            }
-        }
-        if (!(std::fabs(output) > (double)1e-34f))
-            output = 0.0;
-        if (output < 0.0)
-            output = 0.0;
-        else if (output > 1.0)
-            output = 1.0;
-        return (float)output;
+        // Flush below the single-precision 1e-34, then clamp to [0, 1].
+        if (!(std::fabs(out) > (double)1e-34f))
+            out = 0.0;
+        out = out < 0.0 ? 0.0 : (out > 1.0 ? 1.0 : out);
+        output = out;
+        return (float)out;
     }
 
     /** Seconds; a negative value becomes 0.001. */

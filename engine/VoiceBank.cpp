@@ -89,6 +89,7 @@ void VoiceBank::prepare(double rate)
         brassOsc[key]->toneShift = 0.5f;
         for (int v = 0; v < oscillatorsPerKey; ++v)
             voices[v].prepareToneFilter();
+        resolveKeyColumns(key);
     }
     awakeKeys[0] = awakeKeys[1] = ~0ull;
 
@@ -169,6 +170,7 @@ void VoiceBank::noteOn(int note) noexcept
         strings8Osc[key]->prepareToneFilter();
         strings16Osc[key]->prepareToneFilter();
         brassOsc[key]->prepareToneFilter();
+        resolveKeyColumns(key);
     }
     wakeKey(key);
 
@@ -240,6 +242,19 @@ inline float VoiceBank::interpolate(const WavetableOscillator& osc, double phase
     return segmentValue(segments[osc.noteColumn], std::max(0.0, WavetableOscillator::foldPosition(L * phase, L)));
 }
 
+void VoiceBank::resolveKeyColumns(int key) noexcept
+{
+    auto columnOf = [this](const WavetableOscillator* osc) -> const float(*)[4] {
+        if (osc == nullptr)
+            return nullptr;
+        const auto segments = segmentsOf(*osc);
+        return segments != nullptr ? segments[osc->noteColumn] : nullptr;
+    };
+    keyColumnBrass[key] = columnOf(brassOsc[key]);
+    keyColumnLow[key] = columnOf(strings16Osc[key]);
+    keyColumnHigh[key] = columnOf(strings8Osc[key]);
+}
+
 void VoiceBank::designBrassShelf() noexcept
 {
     const float gain = resonance * 12.0f;
@@ -275,7 +290,6 @@ float VoiceBank::renderSample() noexcept
     // column at the same phase, so they share one interpolation. Dormant keys
     // (see awakeKeys) add exactly 0 and are not visited.
     int jobs = 0;
-    int visited = 0;
     for (int word = 0; word < 2; ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -286,7 +300,6 @@ float VoiceBank::renderSample() noexcept
             const int key = word * 64 + bit;
             if (key >= numKeys)
                 break;
-            visitedKey[visited++] = key;
 
             ExpEnvelope& envelope = keyEnvelope[key];
             KeyRamp& gate = stringGate[key];
@@ -295,78 +308,73 @@ float VoiceBank::renderSample() noexcept
             const float level = gate.process(crescendoLevel);
             const float previousSmoothed = smoother.level;
             smoother.level += (level - smoother.level) * smoother.coef;
-            keyEnvelopeLevel[key] = env;
-            keySmoothedLevel[key] = smoother.level;
-            keyBrassTone[key] = 0.0f;
-            keyTone16[key] = 0.0f;
-            keyTone8[key] = 0.0f;
+            const float smoothed = smoother.level;
 
             const bool brassSounds = envelope.state != 0;
             const bool stringsSound = gate.state != 0;
             if (!brassSounds && !stringsSound)
             {
-                // At rest: +0 envelope and gate, and a smoother that stopped moving.
+                // Its voices are silent: it adds b * env = 0 and tone * smoothed = 0.
+                // At rest (+0 envelope and gate, a smoother that stopped moving) it
+                // stays so until noteOn or noteOff: leave the visited set.
                 if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
                     && !std::signbit(gate.level)
-                    && std::memcmp(&previousSmoothed, &smoother.level, sizeof(float)) == 0)
+                    && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
                     awakeKeys[word] &= ~(1ull << bit);
                 continue;
             }
 
             const double phase = masterPhase[semitone[key]] * octaveFactor[key];
             const double lowPhase = transpose * 0.5 * phase;
-            WavetableOscillator* brass = brassOsc[key];
-            WavetableOscillator* low = strings16Osc[key];
-            WavetableOscillator* high = strings8Osc[key];
-
-            // Folded table positions: render steps 2 and the max of step 2. The 8'
-            // position L * (transpose * phase) is exactly twice the 16' one, and
-            // folding twice a folded position (one subtraction of L when above L)
-            // gives exactly the fold of the doubled position.
+            // Folded table position of the 16' and brass voices (render step 2).
             const double L = (double)wavetableCycle;
             const double lowFolded = WavetableOscillator::foldPosition(L * lowPhase, L);
             const double lowPos = std::max(0.0, lowFolded);
 
             float brassValue = 0.0f;
+            const auto brassColumn = keyColumnBrass[key];
+            WavetableOscillator* brass = brassOsc[key];
             const bool brassRendered = brassSounds && brass->length != 0;
             if (brassRendered)
             {
-                const auto segments = segmentsOf(*brass);
-                brassValue = segments != nullptr ? segmentValue(segments[brass->noteColumn], lowPos)
-                                                 : brass->interpolate(lowPhase);
+                brassValue = brassColumn != nullptr ? segmentValue(brassColumn, lowPos) : brass->interpolate(lowPhase);
                 jobOscillator[jobs] = brass;
                 jobInput[jobs] = brassValue;
-                jobTarget[jobs] = &keyBrassTone[key];
+                jobWeight[jobs] = env;
+                jobSum[jobs] = 0;
                 ++jobs;
             }
             if (stringsSound)
             {
+                WavetableOscillator* low = strings16Osc[key];
                 if (low->length != 0)
                 {
-                    const bool shared = brassRendered && brass->table == low->table
-                                        && brass->noteColumn == low->noteColumn;
-                    float value = brassValue;
-                    if (!shared)
-                    {
-                        const auto segments = segmentsOf(*low);
-                        value = segments != nullptr ? segmentValue(segments[low->noteColumn], lowPos)
-                                                    : low->interpolate(lowPhase);
-                    }
+                    const auto lowColumn = keyColumnLow[key];
+                    float value;
+                    if (brassRendered && lowColumn != nullptr && lowColumn == brassColumn)
+                        value = brassValue; // same column at the same phase
+                    else
+                        value = lowColumn != nullptr ? segmentValue(lowColumn, lowPos) : low->interpolate(lowPhase);
                     jobOscillator[jobs] = low;
                     jobInput[jobs] = value;
-                    jobTarget[jobs] = &keyTone16[key];
+                    jobWeight[jobs] = smoothed;
+                    jobSum[jobs] = 1;
                     ++jobs;
                 }
+                WavetableOscillator* high = strings8Osc[key];
                 if (high->length != 0)
                 {
-                    const auto segments = segmentsOf(*high);
+                    const auto highColumn = keyColumnHigh[key];
                     float value;
-                    if (segments != nullptr && lowFolded >= 0.0)
+                    if (highColumn != nullptr && lowFolded >= 0.0)
                     {
+                        // L * (transpose * phase) is exactly twice the 16' position;
+                        // folding twice a folded position (one subtraction of L when
+                        // above L) is exactly the fold of the doubled position.
                         double highPos = 2.0 * lowFolded;
                         if (highPos > L)
                             highPos -= L;
-                        value = segmentValue(segments[high->noteColumn], highPos);
+                        value = segmentValue(highColumn, highPos);
                     }
                     else
                     {
@@ -374,7 +382,8 @@ float VoiceBank::renderSample() noexcept
                     }
                     jobOscillator[jobs] = high;
                     jobInput[jobs] = value;
-                    jobTarget[jobs] = &keyTone8[key];
+                    jobWeight[jobs] = smoothed;
+                    jobSum[jobs] = 2;
                     ++jobs;
                 }
             }
@@ -382,16 +391,18 @@ float VoiceBank::renderSample() noexcept
     }
 
     WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
-    for (int j = 0; j < jobs; ++j)
-        *jobTarget[j] = jobOutput[j];
 
+    // The sums in key order; keys without a job would add exactly +0.
     float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
-    for (int v = 0; v < visited; ++v)
+    for (int j = 0; j < jobs; ++j)
     {
-        const int key = visitedKey[v];
-        brass += keyBrassTone[key] * keyEnvelopeLevel[key];
-        s16 += keyTone16[key] * keySmoothedLevel[key];
-        s8 += keyTone8[key] * keySmoothedLevel[key];
+        const float term = jobOutput[j] * jobWeight[j];
+        if (jobSum[j] == 0)
+            brass += term;
+        else if (jobSum[j] == 1)
+            s16 += term;
+        else
+            s8 += term;
     }
 
     // 5., 6. Brass section.

@@ -166,17 +166,19 @@ private:
     // wake a key) and prepare put keys back. Bit k of word k / 64.
     uint64_t awakeKeys[2] = {~0ull, ~0ull};
     void wakeKey(int key) noexcept { awakeKeys[key >> 6] |= 1ull << (key & 63); }
-    // Per-sample scratch of renderSample: the tone-filter jobs of the sounding
-    // voices (run several at a time) and each visited key's results, summed in
-    // key order.
+    // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
+    // the voice reads a foreign table), resolved in noteOn and prepare, the only
+    // places that change a voice's table, cycle or column.
+    const float (*keyColumnBrass[numKeys])[4] = {};
+    const float (*keyColumnLow[numKeys])[4] = {};
+    const float (*keyColumnHigh[numKeys])[4] = {};
+    void resolveKeyColumns(int key) noexcept;
+    // Per-sample scratch of renderSample: the sounding voices in key order, their
+    // interpolated samples, tone-filter outputs, weights (envelope or smoothed
+    // gate) and sums (0 brass, 1 16', 2 8').
     WavetableOscillator* jobOscillator[maxJobs] = {};
     float jobInput[maxJobs] = {};
     float jobOutput[maxJobs] = {};
-    float* jobTarget[maxJobs] = {};
-    int visitedKey[numKeys] = {};
-    float keyEnvelopeLevel[numKeys] = {};
-    float keySmoothedLevel[numKeys] = {};
-    float keyBrassTone[numKeys] = {};
-    float keyTone16[numKeys] = {};
-    float keyTone8[numKeys] = {};
+    float jobWeight[maxJobs] = {};
+    int jobSum[maxJobs] = {};
 };

@@ -184,13 +184,21 @@ __attribute__((target("avx"))) inline void transpose8(__m256& r0, __m256& r1, __
     r7 = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-// The tone filter of eight oscillators. filterRow[j] points at oscillator j's
-// highpassSvf.band, followed in memory by highpassSvf {low, f, q, sampleRate}
-// and bandSvf {band, low, f}; constRow[j] at its bandSvf.q, followed by
-// bandSvf.sampleRate, toneShift, cachedBandLevel and cachedGain.
-__attribute__((target("avx"))) void filter8(float* const* filterRow, const float* const* constRow, const float* in,
-                                            float* out) noexcept
+// The tone filter of eight oscillators. At byte offset filterOffset each
+// oscillator holds highpassSvf {band, low, f, q, sampleRate} followed by bandSvf
+// {band, low, f}; at constOffset bandSvf {q, sampleRate}, toneShift,
+// cachedBandLevel and cachedGain.
+__attribute__((target("avx"))) void filter8(WavetableOscillator* const* oscillators, std::ptrdiff_t filterOffset,
+                                            std::ptrdiff_t constOffset, const float* in, float* out) noexcept
 {
+    float* filterRow[8];
+    const float* constRow[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        char* base = reinterpret_cast<char*>(oscillators[k]);
+        filterRow[k] = reinterpret_cast<float*>(base + filterOffset);
+        constRow[k] = reinterpret_cast<const float*>(base + constOffset);
+    }
     __m256 hBand = _mm256_loadu_ps(filterRow[0]), hLow = _mm256_loadu_ps(filterRow[1]);
     __m256 hF = _mm256_loadu_ps(filterRow[2]), hQ = _mm256_loadu_ps(filterRow[3]);
     __m256 hRate = _mm256_loadu_ps(filterRow[4]), bBand = _mm256_loadu_ps(filterRow[5]);
@@ -257,17 +265,10 @@ void WavetableOscillator::toneFilterBatchPrepared(WavetableOscillator* const* os
                               && (const char*)(bq + 8) <= (const char*)(&o + 1);
         if (layoutOk)
         {
-            float* filterRow[8];
-            const float* constRow[8];
+            const std::ptrdiff_t filterOffset = (const char*)hp - (const char*)&o;
+            const std::ptrdiff_t constOffset = (const char*)bq - (const char*)&o;
             for (; j + 8 <= count; j += 8)
-            {
-                for (int k = 0; k < 8; ++k)
-                {
-                    filterRow[k] = &oscillators[j + k]->highpassSvf.band;
-                    constRow[k] = &oscillators[j + k]->bandSvf.q;
-                }
-                filter8(filterRow, constRow, in + j, out + j);
-            }
+                filter8(oscillators + j, filterOffset, constOffset, in + j, out + j);
         }
     }
 #endif

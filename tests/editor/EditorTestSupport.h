@@ -58,6 +58,7 @@ struct EditorFixture
     {
         editor.reset();
         editor.reset(dynamic_cast<ZorvanVeltraneAudioProcessorEditor*>(processor->createEditor()));
+        editor->setVisible(true); // as a host shows it; hit tests only find visible components
     }
 
     MainWindow& window() const { return *editor->getMainWindow(); }

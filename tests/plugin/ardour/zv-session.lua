@@ -245,7 +245,8 @@ if mode == "record" then
 		fail("no parameter labelled 'Master Volume'")
 	else
 		local cur = ARDOUR.LuaAPI.get_processor_param(proc, idx)
-		local new = (cur < 0.5) and 0.8125 or 0.1875
+		-- The plug-in stores parameters as 0..127 steps: use a value on that grid.
+		local new = ((cur < 0.5) and 100 or 23) / 127
 		ARDOUR.LuaAPI.set_processor_param(proc, idx, new)
 		cycles(8)
 		local now = ARDOUR.LuaAPI.get_processor_param(proc, idx)

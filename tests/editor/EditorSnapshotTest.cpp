@@ -1,0 +1,36 @@
+// The editor drawn offscreen and written to PNG files under the build tree, for
+// a person to look at; the checks here only catch an empty or unscaled picture.
+#include "EditorTestSupport.h"
+
+using namespace zvtest;
+
+TEST(EditorSnapshot, TheMainAndEffectsHalvesAreDrawnAndWritten)
+{
+    const struct { int page; int windowSize; const char* name; } cases[] = {
+        { 0, 2, "editor-main" }, { 1, 2, "editor-effects" }, { 0, 1, "editor-main-small" }, { 1, 4, "editor-effects-larger" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto processor = makeProcessor();
+        processor->effectsPageShown = c.page;
+        processor->globalSettings[settingWindowSize] = c.windowSize;
+        processor->parameters[34]->setValue(1.0f); // the phaser on: its light lit
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
+        auto& window = *dynamic_cast<ZorvanVeltraneAudioProcessorEditor&>(*editor).getMainWindow();
+        window.timerCallback();
+
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(image.getWidth(), editor->getWidth());
+        EXPECT_EQ(image.getHeight(), editor->getHeight());
+        const auto file = writeSnapshot(image, c.name);
+        EXPECT_TRUE(file.existsAsFile());
+
+        // The background is drawn: the picture is not all one colour.
+        const auto corner = image.getPixelAt(image.getWidth() / 2, image.getHeight() / 3);
+        bool varied = false;
+        for (int x = 0; x < image.getWidth() && !varied; x += 7)
+            varied = image.getPixelAt(x, image.getHeight() / 3) != corner;
+        EXPECT_TRUE(varied);
+    }
+}
