@@ -1,4 +1,4 @@
-// Rendering cost of the voice bank alone (Part 2.106) at 44100 Hz, with the
+// Rendering cost of the voice bank alone at 44100 Hz, with the
 // engine's per-sample retuning. perSample is the time of one renderSample;
 // rtf = seconds of audio per CPU second. Flush-to-zero on, as the processor
 // renders.

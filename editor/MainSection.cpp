@@ -33,7 +33,7 @@ constexpr int eqSwitchIndex = 28, phaserSwitchIndex = 34, chorusSwitchIndex = 38
 } // namespace
 
 MainSection::MainSection(ZorvanVeltraneAudioProcessor* owner, juce::MouseListener* menu)
-    : processor(owner), contextMenu(menu)
+    : processor(owner), background(loadEditorImage("background_png")), contextMenu(menu)
 {
     // Instrument faders.
     const auto faderHandle = loadEditorImage("fader_png");
@@ -291,7 +291,6 @@ void MainSection::mouseWheelMove(const juce::MouseEvent& event, const juce::Mous
 
 void MainSection::paint(juce::Graphics& g)
 {
-    const auto background = loadEditorImage("background_png");
     if (background.isValid())
         g.drawImageAt(background, 0, 0);
 }

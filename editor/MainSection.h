@@ -91,6 +91,9 @@ private:
     void addParameterControl(juce::Component& control, const char* id);
 
     ZorvanVeltraneAudioProcessor* processor;
+    // Held for the section's life: the image cache would otherwise drop the
+    // decoded picture between paints and decode it again.
+    juce::Image background;
 
     std::array<std::unique_ptr<ImgVerticalSlider>, 15> frontFaders;
     std::array<std::unique_ptr<ImgToggleButton>, 5> frontButtons; // brs_tog, sft_f16, sft_f08, mod_dst, com_trs

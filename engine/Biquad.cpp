@@ -1,4 +1,4 @@
-// Audio EQ Cookbook coefficient design for Biquad, Part 2.101.
+// Audio EQ Cookbook coefficient design for Biquad.
 
 #include "Biquad.h"
 

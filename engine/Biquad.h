@@ -1,6 +1,6 @@
 #pragma once
 // Second-order IIR section (direct form I) and its coefficient design
-// (Audio EQ Cookbook, R. Bristow-Johnson), Part 2.101.
+// (Audio EQ Cookbook, R. Bristow-Johnson).
 // Used by the engine's equalisers and high-pass, the voice bank's brass tone
 // filter and the string ensemble's noise band-pass.
 

@@ -1,4 +1,4 @@
-// Brass filter, Part 2.105.
+// Brass filter.
 
 #include "BrassFilter.h"
 
@@ -19,6 +19,8 @@ void BrassFilter::reset() noexcept
     dampingStep = dampingNow = 0.0f;
     driveStep = driveNow = 0.0f;
     rampCounter = 0;
+    lastCutoff = -1.0f;
+    lastRate = -1.0f;
 }
 
 void BrassFilter::setParameters(float resonance, float cutoff, float driveAmount, float sampleRate) noexcept
@@ -52,10 +54,17 @@ void BrassFilter::setParameters(float resonance, float cutoff, float driveAmount
     driveNow += driveStep;
 
     // Ten octaves above 16.3516 Hz at cutoffNow = 1; the filter runs at 2x rate.
-    const float fc = std::pow(1.0594631f, 120.0f * cutoffNow) * 16.3516f;
-    const float w = fc * (3.1415927f / (2.0f * sampleRate));
-    const float w3 = w * w * w;
-    g = 2.0 * ((double)w - 0.1616011013886495 * (double)w3); // ~ 2 sin w
+    // g depends only on cutoffNow and the rate: when both are those of the last
+    // call, the power function would give the same g again, so it is kept.
+    if (!(cutoffNow == lastCutoff && sampleRate == lastRate))
+    {
+        const float fc = std::pow(1.0594631f, 120.0f * cutoffNow) * 16.3516f;
+        const float w = fc * (3.1415927f / (2.0f * sampleRate));
+        const float w3 = w * w * w;
+        g = 2.0 * ((double)w - 0.1616011013886495 * (double)w3); // ~ 2 sin w
+        lastCutoff = cutoffNow;
+        lastRate = sampleRate;
+    }
     damping = std::min(2.0 / g - g / 2.0, (double)dampingNow);
     drive = driveNow;
     makeup = (double)(driveNow + 1.0f);
@@ -82,7 +91,11 @@ float BrassFilter::processSample(float x) noexcept
     double y = lowA + lowB;
 
     y = y + shape * y * y;
-    y = y * makeup / (std::fabs(y) * drive + 1.0); // soft clip
+    // Soft clip. With the voice bank's drive the divisor and makeup are exactly 1,
+    // where the division changes nothing and is skipped (same result).
+    const double clipDivisor = std::fabs(y) * drive + 1.0;
+    if (!(clipDivisor == 1.0 && makeup == 1.0))
+        y = y * makeup / clipDivisor;
 
     // Stage 2: same structure, damping exactly 1.
     lowA = low2 + g * band2;

@@ -1,5 +1,5 @@
 #pragma once
-// Resonant low-pass of the brass section, Part 2.105: two cascaded
+// Resonant low-pass of the brass section: two cascaded
 // state-variable stages in double precision, each run twice per input sample
 // (2x rate), cubic damping in the band path, asymmetric quadratic shaping after
 // each stage and a soft clip between them. Cutoff, damping and drive glide in
@@ -33,4 +33,9 @@ public:
 
     /** One output sample. */
     float processSample(float x) noexcept;
+
+private:
+    // cutoffNow and rate of the last computation of g (g is a function of them).
+    float lastCutoff = -1.0f;
+    float lastRate = -1.0f;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Exponential attack/release envelope with optional onset delay and automatic
-// release at the peak, Part 2.104. The voice bank has 61 (brass amplitude, one per
-// key) and one brass filter envelope. Every call runs on the engine's threads
-// (Part 2.102); nothing allocates.
+// release at the peak. The voice bank has 61 (brass amplitude, one per
+// key) and one brass filter envelope. Every call runs on the engine's thread;
+// nothing allocates.
 
 #include <cmath>
 
@@ -123,7 +123,7 @@ public:
     int getState() const noexcept { return state; }
 
 private:
-    // Segment rule shared by every stage start (Part 2.104): n samples, and the
+    // Segment rule shared by every stage start: n samples, and the
     // coefficient that covers the ratio-curved segment in n steps.
     void startSegment(float seconds, double ratio) noexcept
     {

@@ -1,5 +1,5 @@
 #pragma once
-// Linear strings gate of one key, Part 2.104: rises by attackStep towards a
+// Linear strings gate of one key: rises by attackStep towards a
 // ceiling (the voice bank's crescendo), follows the ceiling (at most 1) while
 // held, falls by releaseStep after release. No allocation, no locks.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small single-precision state-variable filter (Chamberlin form), Part 2.103;
+// Small single-precision state-variable filter (Chamberlin form);
 // each WavetableOscillator has two. States are flushed to 0 at or below
 // 1.1754944e-34 in magnitude.
 

@@ -1,7 +1,6 @@
-// The two single-cycle source waves of Part 2.103, transcribed exactly from the
-// specification: 401 samples each (a 400-sample cycle plus sample 400). Each
-// literal is read as the nearest single-precision number. Generated from the
-// Part's text; do not edit by hand.
+// The two single-cycle source waves: 401 samples each (a 400-sample cycle plus
+// sample 400). Each literal is read as the nearest single-precision number.
+// These are data, not code: do not edit by hand.
 
 #include "Wavetables.h"
 

@@ -1,4 +1,4 @@
-// Tuning of the voice bank, Part 2.107: twelve master phases (C..B at the lowest
+// Tuning of the voice bank: twelve master phases (C..B at the lowest
 // octave) advanced every sample; every key's phase is derived from them.
 
 #include <cmath>

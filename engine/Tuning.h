@@ -1,5 +1,5 @@
 #pragma once
-// Tuning constants, Part 2.107. The tuning operations themselves are members of
+// Tuning constants. The tuning operations themselves are members of
 // VoiceBank (updateTuning, setNoteTuning, advanceMasterPhases), implemented in
 // Tuning.cpp.
 

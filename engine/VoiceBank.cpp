@@ -1,4 +1,4 @@
-// The 61-key voice bank, Part 2.106. Tuning members are in Tuning.cpp.
+// The 61-key voice bank. Tuning members are in Tuning.cpp.
 
 #include "VoiceBank.h"
 
@@ -10,7 +10,7 @@ namespace
 {
 constexpr int oscillatorsPerKey = 3;
 
-// One step of a section fade towards its on flag (Part 2.106, render steps 5 and 7).
+// One step of a section fade towards its on flag.
 inline void stepFade(VoiceBank::SectionFade& fade, bool on) noexcept
 {
     if (on)
@@ -290,6 +290,7 @@ float VoiceBank::renderSample() noexcept
     // column at the same phase, so they share one interpolation. Dormant keys
     // (see awakeKeys) add exactly 0 and are not visited.
     int jobs = 0;
+    const bool prepared = oscillatorStorage != nullptr; // no voices before prepare
     for (int word = 0; word < 2; ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -324,6 +325,8 @@ float VoiceBank::renderSample() noexcept
                 continue;
             }
 
+            if (!prepared)
+                continue;
             const double phase = masterPhase[semitone[key]] * octaveFactor[key];
             const double lowPhase = transpose * 0.5 * phase;
             // Folded table position of the 16' and brass voices (render step 2).

@@ -1,10 +1,20 @@
 #pragma once
-// The 61-key tone generator, Part 2.106 (tuning members: Part 2.107): MIDI notes
+// The 61-key tone generator: MIDI notes
 // 36..96, each key with an 8' strings, a 16' strings and a brass voice, all
 // sounding at once. Lives by value inside SynthEngine (heap-allocated by its
-// owner); both wavetables are members. prepare() creates the oscillators; after
-// it, renderSample, noteOn/noteOff and the setters allocate nothing and take no
-// lock. The hand-over between threads is the engine's (Part 2.102).
+// owner; about 2.1 MB with both wavetables and their Hermite segment tables).
+// prepare() creates the oscillators; after it, renderSample, noteOn/noteOff and
+// the setters allocate nothing and take no lock. The hand-over between threads
+// is the engine's.
+//
+// renderSample computes exactly the Part's single loop over the keys, organised
+// for speed: the voices that sound are gathered, interpolated through
+// precomputed Hermite segments and tone-filtered eight at a time, and keys at
+// rest are not visited (see awakeKeys). The oscillators, key envelopes and gates
+// are the bank's own: it changes them only through its operations (prepare,
+// noteOn, noteOff, the setters), and a direct write to a key's envelope or gate
+// state takes effect once that key's next noteOn or noteOff wakes it.
+// VoiceBankTest checks the result bit for bit against the Part's loop.
 
 #include <cstdint>
 #include <memory>
@@ -90,7 +100,7 @@ public:
     float brassVolume = 0.0f;               // e * 0.89 of Brass Section Volume
     float filterEnvAmount = 4.5f;           // scale of the filter envelope
     int vcfType = 0;                        // 1 = filter type A, 0 = filter type B
-    double masterIncrement[12] = {};        // phase added per sample (Part 2.107)
+    double masterIncrement[12] = {};        // phase added per sample
     double noteTuneFactor[12] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
     double noteTuneCents[12] = {};          // cents value that last changed the factor
     double tune = 0.5;                      // last tune argument of updateTuning
@@ -123,7 +133,7 @@ public:
     void setStringsSustain(float e) noexcept;
     void setStringsCrescendo(float e) noexcept;
 
-    // Tuning, Part 2.107 (Tuning.cpp).
+    // Tuning (Tuning.cpp).
     /** Recomputes the twelve increments; stores tune and (float) sampleRate. */
     void updateTuning(double tune, const double& sampleRate) noexcept;
     /** cents -55..+55 for semitone 0..11 (C..B); changes the factor when the rounded cents change. */

@@ -1,4 +1,4 @@
-// Wavetable oscillator with its note-tracking tone filter, Part 2.103.
+// Wavetable oscillator with its note-tracking tone filter.
 
 #include "WavetableOscillator.h"
 

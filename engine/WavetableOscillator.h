@@ -1,5 +1,5 @@
 #pragma once
-// One wavetable voice of a key, Part 2.103: reads a [401][128] wavetable column
+// One wavetable voice of a key: reads a [401][128] wavetable column
 // at a phase supplied by the voice bank (4-point cubic Hermite interpolation)
 // and shapes it with a note-tracking tone filter (two SimpleSvf). It keeps no
 // pitch of its own. render/setNote allocate nothing and take no lock.
@@ -103,7 +103,7 @@ public:
 private:
     // Tone-filter values that depend only on noteColumn, toneShift and the two
     // filters' rates; refreshed when any of those differs from the cached key,
-    // so the per-sample path evaluates no sine (identical results, Part 2.103).
+    // so the per-sample path evaluates no sine (identical results).
     // cachedBandLevel and cachedGain come first: the batch reads them together
     // with bandSvf.q and toneShift, which precede them.
     void updateToneFilterCache() noexcept;

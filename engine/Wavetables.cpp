@@ -1,4 +1,4 @@
-// Wavetable build, Part 2.103. The source waves are in SourceWaves.cpp.
+// Wavetable build. The source waves are in SourceWaves.cpp.
 
 #include "Wavetables.h"
 

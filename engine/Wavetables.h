@@ -1,5 +1,5 @@
 #pragma once
-// The two 401-sample source waves and the per-note wavetable build, Part 2.103.
+// The two 401-sample source waves and the per-note wavetable build.
 // A wavetable is float[401][128]: row k is sample k of the cycle, column n is
 // MIDI note n, so sample k of note n lies at k * 128 + n.
 

@@ -158,7 +158,8 @@ TEST(ParameterSlotId, IsMatchedExactlyAndNeverReadPastItsField)
     {
         SCOPED_TRACE(c.what);
         ParameterSlot slot {};
-        std::memcpy(slot.id, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            std::memcpy(slot.id, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(findSlotParameterIndex(slot), c.expected);
     }
 }

@@ -34,3 +34,18 @@ TEST(EditorSnapshot, TheMainAndEffectsHalvesAreDrawnAndWritten)
         EXPECT_TRUE(varied);
     }
 }
+
+TEST(EditorSnapshot, KeysHeldByIncomingNotesAreDrawnPressed)
+{
+    EditorFixture f;
+    juce::MidiBuffer midi;
+    for (int note : { 48, 60, 61, 64, 67, 70, 96 })
+        midi.addEvent(juce::MidiMessage::noteOn(3, note, (juce::uint8) 100), 0);
+    renderRms(*f.processor, midi, 64);
+    f.panel().timerCallback();
+    f.panel().getKeyboard()->timerCallback();
+    f.window().timerCallback();
+
+    const auto image = f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE(writeSnapshot(image, "editor-keys-pressed").existsAsFile());
+}

@@ -54,11 +54,29 @@ struct EditorFixture
     EditorFixture() { open(); }
     ~EditorFixture() { editor.reset(); }
 
+    /** Puts the editor on the desktop as a host window, so that mouse hit tests
+        work; false when there is no display (run under xvfb-run). */
+    bool showOnDesktop()
+    {
+#if !ZV_TEST_HAS_X11
+        return false; // the runner could not prepare a bare X server for JUCE's windows
+#endif
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        return editor->getPeer() != nullptr;
+    }
+
     void open()
     {
         editor.reset();
         editor.reset(dynamic_cast<ZorvanVeltraneAudioProcessorEditor*>(processor->createEditor()));
         editor->setVisible(true); // as a host shows it; hit tests only find visible components
+        // Tests run the 50 ms and 1 ms ticks themselves, so that no tick lands
+        // between two steps of a test when messages are dispatched.
+        window().stopTimer();
+        panel().stopTimer();
     }
 
     MainWindow& window() const { return *editor->getMainWindow(); }
@@ -68,12 +86,18 @@ struct EditorFixture
     T* control(const char* id) const { return dynamic_cast<T*>(panel().findControl(id)); }
 };
 
+/** Mouse clicks on the keyboard are hit-tested against the real window: skip without a display. */
+#define ZV_REQUIRE_DESKTOP(fixture)                                                   \
+    if (!(fixture).showOnDesktop())                                                  \
+    GTEST_SKIP() << "needs a display: run under xvfb-run"
+
 /** Runs every message already posted (async notifications, repaints); never waits. */
 inline void drainMessages()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    int dispatched = 0;
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+        ++dispatched;
+    (void) dispatched;
 }
 
 /** A mouse event at `pos` in `target`'s coordinates, as the framework would deliver it. */

@@ -72,6 +72,7 @@ TEST(Keyboard, ShowsFortyEightToNinetySixWithoutScrollButtons)
 TEST(Keyboard, AClickedKeyPlaysItsNoteAndTheReleaseStopsIt)
 {
     EditorFixture f;
+    ZV_REQUIRE_DESKTOP(f);
     f.processor->parameters[12]->setValue(0.0f); // shortest strings release
     auto& keyboard = *f.panel().getKeyboard();
     EXPECT_EQ(renderRms(*f.processor), 0.0f);
@@ -93,6 +94,7 @@ TEST(Keyboard, KeysFollowTheMidiChannelSetting)
     {
         SCOPED_TRACE(c.setting);
         EditorFixture f;
+        ZV_REQUIRE_DESKTOP(f);
         f.processor->globalSettings[settingMidiChannel] = c.setting;
         auto& keyboard = *f.panel().getKeyboard();
         keyboard.mouseDown(mouseEvent(keyboard, keyPoint(keyboard, 67)));
@@ -143,6 +145,7 @@ TEST(Keyboard, NotesOnAnyChannelShowAndSeveralChangesShowAtTheNextTick)
 TEST(Keyboard, AllNotesOffOnAnotherChannelReleasesMouseKeysAndTheProcessorHearsIt)
 {
     EditorFixture f;
+    ZV_REQUIRE_DESKTOP(f);
     f.processor->parameters[12]->setValue(0.0f);
     auto& keyboard = *f.panel().getKeyboard();
     keyboard.mouseDown(mouseEvent(keyboard, keyPoint(keyboard, 72)));
@@ -159,6 +162,7 @@ TEST(Keyboard, AllNotesOffOnAnotherChannelReleasesMouseKeysAndTheProcessorHearsI
 TEST(Keyboard, AllNotesOffOnChannelOneReleasesTheKeyOnlyOnScreen)
 {
     EditorFixture f;
+    ZV_REQUIRE_DESKTOP(f);
     f.processor->parameters[12]->setValue(0.0f);
     auto& keyboard = *f.panel().getKeyboard();
     keyboard.mouseDown(mouseEvent(keyboard, keyPoint(keyboard, 72)));

@@ -129,6 +129,27 @@ TEST(MainWindow, OpenGlAttachesOnceAndDetachesWithTheSetting)
     }
 }
 
+TEST(MainWindow, OpenGlOnAWindowWithoutUsableGlNeitherCrashesNorStopsDrawing)
+{
+    EditorFixture f; // OpenGL is on by default
+    ZV_REQUIRE_DESKTOP(f);
+    EXPECT_EQ(f.window().getOpenGLContext().getTargetComponent(), &f.window());
+    drainMessages(); // lets the context try to start on this display
+    f.window().applyGlobalSetting(settingUseOpenGl, 0);
+    f.window().applyGlobalSetting(settingUseOpenGl, 1);
+    drainMessages();
+    f.window().applyGlobalSetting(settingWindowSize, 4);
+    drainMessages();
+    EXPECT_EQ(f.editor->getWidth(), 1675);
+
+    // A software snapshot cannot read what OpenGL draws: switched off, the
+    // window paints through the software renderer again.
+    f.window().applyGlobalSetting(settingUseOpenGl, 0);
+    const auto image = f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(image.getWidth(), 1675);
+    EXPECT_NE(image.getPixelAt(600, 300), image.getPixelAt(600, 800)); // still drawn
+}
+
 TEST(MainWindow, OpensOnThePageThatWasShownWithoutASlide)
 {
     const struct { int page; int y; bool stripVisible; } cases[] = { { 0, 0, true }, { 1, -313, false } };
@@ -165,6 +186,16 @@ TEST(MainWindow, ThePageToggleSlidesTheFrontPanelByThreeHundredThirteenPixelsOve
     EXPECT_EQ(f.processor->effectsPageShown.load(), 0);
     animator.cancelAllAnimations(true);
     EXPECT_EQ(section.getBounds(), juce::Rectangle<int>(0, 0, 1340, 1313));
+}
+
+TEST(MainWindow, ClosingTheEditorDuringASlideLeavesNothingBehind)
+{
+    EditorFixture f;
+    f.window().showEffectsPage(1, 500);
+    f.editor.reset();
+    EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating());
+    drainMessages();
+    EXPECT_EQ(f.processor->effectsPageShown.load(), 1); // the page is remembered for the next opening
 }
 
 TEST(MainWindow, TheTimerSetsEveryFrontPanelControlWithoutNotifying)

@@ -1,4 +1,4 @@
-// Part 2.101: Biquad filter shapes, the 0 dB identity, retuning and the
+// Biquad filter shapes, the 0 dB identity, retuning and the
 // coefficient arithmetic.
 
 #include <gtest/gtest.h>

@@ -1,9 +1,11 @@
-// Part 2.105: the brass filter's 256-call glides, its coefficient rules and its
+// The brass filter's 256-call glides, its coefficient rules and its
 // behaviour on rendered audio.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "BrassFilter.h"
 #include "VoiceTestSupport.h"
@@ -162,7 +164,7 @@ TEST(BrassFilter, UnderTheProcessorsFlushToZeroSilenceLeavesNoDenormalState)
 {
     // The +-1e-25 dither cancels in mid = (in + previousInput) / 2 when the input
     // is exactly 0, so the double states do decay towards the subnormal range;
-    // the processor renders with flush-to-zero (Part 1.102), which ends them at 0.
+    // the processor renders with flush-to-zero, which ends them at 0.
     voicetest::ScopedFlushDenormals ftz;
     BrassFilter f = freshFilter();
     for (int i = 0; i < 4410; ++i)
@@ -187,4 +189,106 @@ TEST(BrassFilter, DitherFlipsSignEverySample)
     EXPECT_EQ(f.dither, -1e-25);
     f.processSample(0.0f);
     EXPECT_EQ(f.dither, 1e-25);
+}
+
+namespace
+{
+/** The Part's brass filter written out step for step: g and damping computed on
+    every call, the soft clip always divided. */
+struct ReferenceBrassFilter
+{
+    double low1 = 0, low2 = 0, band1 = 0, band2 = 0, dither = 1e-25, g = 0, previousInput = 0, makeup = 0;
+    float cubic = 0;
+    double damping = 0, drive = 0;
+    float cutoffStep = 0, cutoffNow = 0, dampingStep = 0, dampingNow = 0, driveStep = 0, driveNow = 0;
+    int rampCounter = 0;
+
+    void setParameters(float resonance, float cutoff, float driveIn, float sampleRate)
+    {
+        cubic = resonance >= 0.8f ? (resonance - 0.8f) * 0.01f : 0.0f;
+        const float cutoffTarget = std::min(1.0f, std::max(1e-11f, cutoff));
+        const float dampingTarget = 2.0f * ((1.0f - resonance) * (1.0f - resonance));
+        const float d3 = driveIn * driveIn * driveIn;
+        float den = 1.0f - d3;
+        if (den <= 0.0f)
+            den = 1e-10f;
+        const float driveTarget = d3 > 0.99f ? 198.0f : 2.0f * d3 / den;
+        if (rampCounter % 256 == 0)
+        {
+            cutoffStep = (cutoffTarget - cutoffNow) / 256.0f;
+            dampingStep = (dampingTarget - dampingNow) / 256.0f;
+            driveStep = (driveTarget - driveNow) / 256.0f;
+        }
+        rampCounter += 1;
+        cutoffNow += cutoffStep;
+        dampingNow += dampingStep;
+        driveNow += driveStep;
+        const float fc = std::pow(1.0594631f, 120.0f * cutoffNow) * 16.3516f;
+        const float w = fc * (3.1415927f / (2.0f * sampleRate));
+        const float w3 = w * w * w;
+        g = 2.0 * ((double)w - 0.1616011013886495 * (double)w3);
+        damping = std::min(2.0 / g - g / 2.0, (double)dampingNow);
+        drive = driveNow;
+        makeup = (double)(driveNow + 1.0f);
+    }
+    float processSample(float x)
+    {
+        const double c = (double)cubic, shape = (double)0.0075f;
+        const double in = (double)x + dither;
+        const double mid = (in + previousInput) * 0.5;
+        previousInput = in;
+        double lowA = low1 + g * band1;
+        double highA = mid - lowA - damping * band1;
+        double bandA = band1 + g * highA - c * band1 * band1 * band1;
+        double lowB = lowA + g * bandA;
+        double highB = mid - lowB - damping * bandA;
+        double bandB = bandA + g * highB - c * bandA * bandA * bandA;
+        low1 = lowB;
+        band1 = bandB;
+        double y = lowA + lowB;
+        y = y + shape * y * y;
+        y = y * makeup / (std::fabs(y) * drive + 1.0);
+        lowA = low2 + g * band2;
+        highA = y - lowA - band2;
+        bandA = band2 + g * highA - c * band2 * band2 * band2;
+        lowB = lowA + g * bandA;
+        highB = y - lowB - bandA;
+        bandB = bandA + g * highB - c * bandA * bandA * bandA;
+        low2 = lowB;
+        band2 = bandB;
+        double z = lowA + lowB;
+        dither = -dither;
+        z = z + shape * z * z;
+        return (float)(z * 2.0 * 0.16666666666666666);
+    }
+};
+} // namespace
+
+TEST(BrassFilter, KeepingGAndSkippingAUnitSoftClipChangeNoSample)
+{
+    struct Case
+    {
+        float drive;
+        bool moveCutoff;
+        float rate;
+    };
+    for (const Case& c : {Case{1e-11f, false, 44100.0f}, Case{1e-11f, true, 44100.0f}, Case{0.6f, true, 48000.0f},
+                          Case{1.0f, false, 44100.0f}, Case{0.0f, true, 44100.0f}})
+    {
+        SCOPED_TRACE(c.drive);
+        BrassFilter f = freshFilter();
+        ReferenceBrassFilter r;
+        for (int n = 0; n < 30000; ++n)
+        {
+            const float resonance = n < 15000 ? 0.3f : 0.95f;
+            const float cutoff = c.moveCutoff ? 0.5f + 0.3f * (float)std::sin(n * 0.001) : (n < 8000 ? 0.4f : 0.7f);
+            const float x = 0.3f * (float)std::sin(n * 0.05) + (n % 7 == 0 ? 0.2f : 0.0f);
+            f.setParameters(resonance, cutoff, c.drive, c.rate);
+            r.setParameters(resonance, cutoff, c.drive, c.rate);
+            ASSERT_EQ(f.g, r.g) << n;
+            ASSERT_EQ(f.damping, r.damping) << n;
+            const float a = f.processSample(x), b = r.processSample(x);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "sample " << n << ": " << a << " vs " << b;
+        }
+    }
 }

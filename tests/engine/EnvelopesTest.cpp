@@ -1,4 +1,4 @@
-// Part 2.104: ExpEnvelope stage timing, release to exactly zero, retrigger,
+// ExpEnvelope stage timing, release to exactly zero, retrigger,
 // onset delay; KeyRamp rise, hold and release.
 
 #include <gtest/gtest.h>

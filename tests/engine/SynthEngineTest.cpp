@@ -145,18 +145,35 @@ TEST(SynthEngine, ParametersOutsideTheTableAreIgnored)
 
 TEST(SynthEngine, ModulationLightCanBeReadFromAnotherThread)
 {
+    // The reader takes one reading after every rendered chunk (a hand-shake, so
+    // the result does not depend on how the threads are scheduled).
     auto engine = makeEngine(rate, { { 15, 127 } });
+    std::atomic<int> rendered { 0 }, read { 0 };
     std::atomic<bool> done { false };
     float seenLow = 0.0f, seenHigh = 0.0f;
     std::thread reader([&] {
         while (!done.load())
         {
+            const int chunk = rendered.load();
+            if (chunk == read.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
             const float v = engine->getLfoValue();
             seenLow = std::min(seenLow, v);
             seenHigh = std::max(seenHigh, v);
+            read.store(chunk);
         }
     });
-    render(*engine, samples(1.0, rate));
+    const int chunks = samples(1.0, rate) / 100;
+    for (int c = 1; c <= chunks; ++c)
+    {
+        render(*engine, 100);
+        rendered.store(c);
+        while (read.load() != c)
+            std::this_thread::yield();
+    }
     done = true;
     reader.join();
     EXPECT_GE(seenLow, -1.0f);

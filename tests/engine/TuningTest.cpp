@@ -1,4 +1,4 @@
-// Part 2.107: the twelve master increments, per-note tuning and master phases.
+// The twelve master increments, per-note tuning and master phases.
 
 #include <gtest/gtest.h>
 

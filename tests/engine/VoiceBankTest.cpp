@@ -1,4 +1,4 @@
-// Part 2.106 (with 2.107): the voice bank. Pitch is measured on rendered audio;
+// The voice bank. Pitch is measured on rendered audio;
 // the batched render is compared bit for bit with the Part's single loop,
 // written out here.
 
@@ -48,7 +48,7 @@ std::vector<float> render(VoiceBank& bank, double tune, int samples)
     return out;
 }
 
-/** The tuning formula of Part 2.107 for the 8' voice (transpose 1). */
+/** The tuning formula for the 8' voice (transpose 1). */
 double formulaHz(int note, double tune, double noteCents = 0.0)
 {
     return baseFrequencies[note % 12] * std::ldexp(1.0, note / 12 - 1)
@@ -547,5 +547,43 @@ TEST(VoiceBank, BatchedRenderEqualsThePartsSingleLoopBitForBit)
             ASSERT_EQ(f.bandSvf.band, r.bandSvf.band);
             ASSERT_EQ(f.bandSvf.low, r.bandSvf.low);
         }
+    }
+}
+
+TEST(VoiceBank, AnUnpreparedBankRendersSilenceWithoutTouchingVoices)
+{
+    auto bank = std::make_unique<VoiceBank>();
+    bank->noteOn(60);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(bank->renderSample(), 0.0f);
+}
+
+TEST(VoiceBank, RestingKeysStayExactAfterTheyAreWokenAgain)
+{
+    // A key that fell dormant (envelope and gate at rest, smoother stopped) and
+    // is played again continues exactly as the Part's loop would.
+    auto fast = makeBank();
+    auto reference = makeBank();
+    for (VoiceBank* v : {fast.get(), reference.get()})
+    {
+        stringsOnly(*v, true, true);
+        v->setStringsSustain(0.0f);
+        v->noteOn(60);
+    }
+    for (int n = 0; n < 3 * 44100; ++n)
+    {
+        if (n == 2000)
+        {
+            fast->noteOff(60);
+            reference->noteOff(60);
+        }
+        if (n == 2 * 44100)
+        {
+            fast->noteOn(60);
+            reference->noteOn(60);
+        }
+        const float a = fast->renderSample();
+        const float b = referenceRenderSample(*reference);
+        ASSERT_TRUE(sameBits(a, b)) << n;
     }
 }

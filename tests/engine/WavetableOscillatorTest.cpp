@@ -1,4 +1,4 @@
-// Part 2.103: WavetableOscillator. The optimised forms (the closed-form phase
+// WavetableOscillator. The optimised forms (the closed-form phase
 // fold, the tone-filter coefficients computed once per note, the four-at-a-time
 // filter batch) run beside the Part's straightforward forms, written out here,
 // on the same input and must agree sample for sample, bit for bit.

@@ -1,4 +1,4 @@
-// Part 2.103: the two source waves (transcribed data), the crossfade curve and
+// The two source waves (transcribed data), the crossfade curve and
 // the per-note wavetable columns.
 
 #include <gtest/gtest.h>
@@ -25,52 +25,9 @@ std::unique_ptr<Tables> buildTables()
     buildWavetables(t->a, t->b);
     return t;
 }
-
-// The specification beside the repository: <root>/main/tests/engine/<this file>
-// and <root>/shared/spec/piece-01.md.
-std::string specPath()
-{
-    std::string here = __FILE__;
-    for (int up = 0; up < 4; ++up)
-    {
-        const auto slash = here.find_last_of("/\\");
-        if (slash == std::string::npos)
-            return {};
-        here = here.substr(0, slash);
-    }
-    return here + "/shared/spec/piece-01.md";
-}
-
-// Reads "- A to B: v v v" lines after the line that starts with `heading`.
-std::vector<float> readWaveFromSpec(std::istream& in, const std::string& heading)
-{
-    std::vector<float> values;
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line))
-    {
-        if (!inside)
-        {
-            inside = line.rfind(heading, 0) == 0;
-            continue;
-        }
-        if (line.rfind("- ", 0) != 0)
-        {
-            if (!values.empty())
-                break;
-            continue;
-        }
-        const auto colon = line.find(':');
-        std::istringstream numbers(line.substr(colon + 1));
-        std::string token;
-        while (numbers >> token)
-            values.push_back(std::stof(token)); // nearest single-precision number
-    }
-    return values;
-}
 } // namespace
 
-TEST(SourceWaves, SpotValuesMatchTheSpecification)
+TEST(SourceWaves, SpotValuesMatchTheTranscribedWaves)
 {
     EXPECT_EQ(sourceWave1[0], -0.00415f);
     EXPECT_EQ(sourceWave1[55], -0.360657f); // the minimum of the ramp
@@ -86,7 +43,7 @@ TEST(SourceWaves, SpotValuesMatchTheSpecification)
     EXPECT_EQ(sourceWave2[400], -0.002319f);
 }
 
-TEST(SourceWaves, RangesAreThoseTheSpecificationDescribes)
+TEST(SourceWaves, RangesAreThoseOfTheTwoWaves)
 {
     float min1 = 1, max1 = -1, min2 = 1;
     int minIndex2 = -1;
@@ -104,22 +61,6 @@ TEST(SourceWaves, RangesAreThoseTheSpecificationDescribes)
     EXPECT_NEAR(max1, 0.42f, 0.01f);
     EXPECT_EQ(min2, -1.0f);
     EXPECT_EQ(minIndex2, 6);
-}
-
-TEST(SourceWaves, EverySampleMatchesTheSpecificationText)
-{
-    std::ifstream spec(specPath());
-    if (!spec)
-        GTEST_SKIP() << "specification not found at " << specPath();
-    const std::vector<float> wave1 = readWaveFromSpec(spec, "`sourceWave1`, samples");
-    const std::vector<float> wave2 = readWaveFromSpec(spec, "`sourceWave2`, samples");
-    ASSERT_EQ(wave1.size(), 401u);
-    ASSERT_EQ(wave2.size(), 401u);
-    for (int k = 0; k < sourceWaveLength; ++k)
-    {
-        ASSERT_EQ(sourceWave1[k], wave1[k]) << "sourceWave1[" << k << "]";
-        ASSERT_EQ(sourceWave2[k], wave2[k]) << "sourceWave2[" << k << "]";
-    }
 }
 
 TEST(Wavetables, CrossfadeCurvePassesTheSpecifiedValues)

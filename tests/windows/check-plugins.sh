@@ -5,16 +5,18 @@
 # (zv_testhost). Prints one line per check and "N passed, N failed"; exits
 # non-zero when any check failed.
 #
-#   tests/windows/check-plugins.sh <artefacts> <zv_testhost.exe> <zv_dllprobe.exe>
+#   tests/windows/check-plugins.sh <artefacts> <zv_testhost.exe> <zv_dllprobe.exe> [<zv_editorcheck.exe>]
 #
-# <artefacts> is the plug-in's Release folder holding VST3/ and VST/. Expects
-# the Wine settings of tools/windows/common.sh, which it sources.
+# <artefacts> is the plug-in's Release folder holding VST3/ and VST/. With the
+# fourth argument, each editor is also opened in a window on a virtual X
+# display (xvfb-run). Wine's settings come from tools/windows/common.sh.
 set -uo pipefail
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/windows" && pwd)/common.sh"
 
 artefacts=$1
 testhost=$2
 probe=$3
+editorcheck=${4:-}
 
 vst3_bundle=$artefacts/VST3/ZorvanVeltrane.vst3
 vst3_dll=$vst3_bundle/Contents/x86_64-win/ZorvanVeltrane.vst3
@@ -182,6 +184,33 @@ for format in VST3 VST2; do
     fail "$name"
   fi
 done
+
+# --- The editor in a window ------------------------------------------------------------
+
+if [[ -n $editorcheck ]]; then
+  for format in VST3 VST2; do
+    out=$work/editor-$format
+    name="$format editor opens in a host window under Wine"
+    # One X server per run, and a Wine server started inside it: a server
+    # left from the runs above has a desktop without a display, where DXGI
+    # finds no outputs and JUCE 7.0.5's vertical-blank code then reads a null
+    # pointer. The server also goes before xvfb-run stops the display.
+    "$zv_wineserver" -k 2>/dev/null
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
+        timeout "${ZV_WINE_TIMEOUT:-120}" "$1" "$2" "$3" >"$4" 2>"$4.err"; rc=$?
+        "$5" -k 2>/dev/null; exit $rc' _ \
+      "$zv_wine" "$editorcheck" "$(zv_winpath "${plugin_path[$format]}")" "$out.raw" "$zv_wineserver"
+    rc=$?
+    tr -d '\r' <"$out.raw" >"$out"
+    size=$(awk '$1 == "editor-size" {print $2}' "$out")
+    if ((rc == 0)) && grep -qx "showing 1" "$out" && grep -qx "closed 1" "$out"; then
+      pass "$name ($size)"
+    else
+      fail "$name" "exit code $rc"
+      cat "$out" "$out.raw.err" | tr -d '\r' | sed 's/^/       | /' | head -20
+    fi
+  done
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

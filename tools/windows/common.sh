@@ -23,9 +23,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 zv_wine=/usr/lib/wine/wine64
 zv_wineserver=/usr/lib/wine/wineserver
 
-# The user's %APPDATA% inside the Wine prefix, as a Linux path.
+# The user's %APPDATA% inside the Wine prefix, as a Linux path. Wine names the
+# profile after the Unix user; take the one profile that is not Public.
 zv_wine_appdata() {
-  echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+  local roaming
+  for roaming in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming; do
+    [[ $roaming == */users/Public/* ]] && continue
+    echo "$roaming"
+    return
+  done
+  echo "$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming"
 }
 
 # Creates the Wine prefix once; later runs reuse it.

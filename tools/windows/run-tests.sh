@@ -8,12 +8,18 @@ started=$(date +%s)
 
 "$zv_windows/build.sh"
 
-probe_build=$zv_build/windows-probe
-if [[ ! -f $probe_build/build.ninja ]]; then
-  cmake -S "$zv_root/tests/windows/probe" -B "$probe_build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$zv_toolchain" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$probe_build" -j"$zv_jobs"
+# The two checking programs of tests/windows, each its own small project.
+build_checker() {
+  local name=$1 dir=$zv_build/windows-$1
+  if [[ ! -f $dir/build.ninja ]]; then
+    cmake -S "$zv_root/tests/windows/$name" -B "$dir" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$zv_toolchain" -DJUCE_DIR="$zv_juce_dir" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
+  fi
+  cmake --build "$dir" -j"$zv_jobs"
+}
+build_checker probe
+build_checker editor-check
 built=$(date +%s)
 
 zv_wine_prefix
@@ -21,7 +27,8 @@ status=0
 "$zv_root/tests/windows/check-plugins.sh" \
   "$zv_build/plugin/ZorvanVeltrane_artefacts/Release" \
   "$zv_build/tools/testhost/zv_testhost_artefacts/Release/zv_testhost.exe" \
-  "$probe_build/zv_dllprobe.exe" || status=$?
+  "$zv_build/windows-probe/zv_dllprobe.exe" \
+  "$zv_build/windows-editor-check/zv_editorcheck_artefacts/Release/zv_editorcheck.exe" || status=$?
 
 # Leave no Wine server of ours behind.
 "$zv_wineserver" -k 2>/dev/null || true

@@ -9,6 +9,7 @@ packages=(
   binutils-mingw-w64-x86-64    # objdump, windres
   libz-mingw-w64-dev           # zlib for the Windows side
   wine64                       # runs the checks
+  xvfb xauth                   # a display for the editor check
   dpkg-dev                     # apt-get source unpacks with dpkg-source
   cmake ninja-build ccache
   juce-modules-source fst-dev  # the same JUCE and VST2 interface as the Linux build
