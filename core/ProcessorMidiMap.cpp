@@ -2,6 +2,7 @@
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "DecimalText.h"
+#include "SafeFileWriter.h"
 
 bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
 {
@@ -52,5 +53,5 @@ void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
     const juce::File file(path);
     file.create();
     if (file.exists())
-        file.replaceWithText(root.toString()); // writes a temporary file, then renames: a failed write keeps the old map
+        replaceFileSafely(file, root.toString()); // a failed write keeps the old map whole
 }

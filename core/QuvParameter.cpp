@@ -16,7 +16,16 @@ void QuvParameter::setValue(float newValue)
 {
     // Stored unclamped; applyParameter drops integers outside 0..127.
     value.store(newValue, std::memory_order_relaxed);
-    owner.applyParameter(getParameterIndex(), (int) ((float) maxValue * newValue));
+    owner.applyParameter(getParameterIndex(), toIntegerValue(maxValue, newValue));
+}
+
+int QuvParameter::toIntegerValue(int maxValue, float normalised) noexcept
+{
+    // int(maxValue * x), truncated. A host may send anything: converting NaN or a
+    // huge product to int is undefined, and every such value lies outside
+    // 0..127, which applyParameter drops, so it becomes -1.
+    const float product = (float) maxValue * normalised;
+    return (product > -1.0f && product < 128.0f) ? (int) product : -1;
 }
 
 void QuvParameter::setValueNotifying(float newValue)

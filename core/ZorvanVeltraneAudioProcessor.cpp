@@ -111,7 +111,9 @@ void ZorvanVeltraneAudioProcessor::prepareToPlay(double sampleRate, int)
     const float rate = (sampleRate == 48000.0 || sampleRate == 96000.0 || sampleRate == 192000.0 || sampleRate == 384000.0)
                            ? 48000.0f
                            : 44100.0f;
-    holdCount = (int) ((float) sampleRate / rate) - 1;
+    // A nonsensical host rate must not make the conversion undefined.
+    const float ratio = (float) sampleRate / rate;
+    holdCount = (ratio > -1.0e6f && ratio < 1.0e6f) ? (int) ratio - 1 : 0;
 
     if (rate == engineSampleRate.load())
     {
@@ -129,7 +131,7 @@ void ZorvanVeltraneAudioProcessor::prepareToPlay(double sampleRate, int)
     for (int i = 0; i < numParameters; ++i)
     {
         auto* p = parameters[i];
-        applyParameter(i, (int) ((float) p->maxValue * p->getValue()));
+        applyParameter(i, QuvParameter::toIntegerValue(p->maxValue, p->getValue()));
     }
     busy = false;
 }

@@ -43,6 +43,10 @@ public:
         bool isMetaParameter() const override;
         Category getCategory() const override;
 
+        /** int(maxValue x normalised) truncated toward zero; -1 for anything that
+            cannot be a parameter value (NaN, infinities, huge products). */
+        static int toIntegerValue(int maxValue, float normalised) noexcept;
+
         /** setValue followed by sendValueChangedMessageToListeners with the same value. */
         void setValueNotifying(float newValue);
 

@@ -3,6 +3,8 @@
 
 #include "SynthEngine.h"
 
+#include <limits>
+
 using namespace zvtest;
 
 namespace
@@ -112,4 +114,18 @@ TEST(ControllerEcho, HostMidiNeverPassesThroughAndEchoesLeaveAtSampleOne)
     const auto out = toVector(renderBlock(*p, 64, in));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (MidiBytes { 1, { 0xB0, 0x01, 64 } }));
+}
+
+TEST(ParameterObjects, NonFiniteAndHugeHostValuesAreStoredButNeverApplied)
+{
+    auto p = makeProcessor();
+    p->parameters[19]->setValue(50.0f / 127.0f);
+    renderBlock(*p, 8);
+    for (float x : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                     -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f })
+    {
+        p->parameters[19]->setValue(x);
+        renderBlock(*p, 8);
+        EXPECT_EQ(engineValue(*p, 19), 50) << x;
+    }
 }

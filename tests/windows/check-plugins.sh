@@ -187,27 +187,59 @@ done
 
 # --- The editor in a window ------------------------------------------------------------
 
+# run_editor <format> <output> [snapshot.png]: zv_editorcheck on its own
+# virtual display. A Wine server left from the runs above has a desktop
+# without a display, where DXGI finds no outputs and JUCE 7.0.5's
+# vertical-blank code reads a null pointer; so each run starts its own server,
+# and ends it before xvfb-run stops the display.
+run_editor() {
+  local format=$1 out=$2 snapshot=${3:-} rc
+  "$zv_wineserver" -k 2>/dev/null
+  xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
+      timeout "${ZV_WINE_TIMEOUT:-120}" "$1" "$2" "$3" 2500 ${4:+"$4"} >"$5" 2>"$5.err"; rc=$?
+      "$6" -k 2>/dev/null; exit $rc' _ \
+    "$zv_wine" "$editorcheck" "$(zv_winpath "${plugin_path[$format]}")" "${snapshot:+$(zv_winpath "$snapshot")}" \
+    "$out.raw" "$zv_wineserver"
+  rc=$?
+  tr -d '\r' <"$out.raw" >"$out"
+  tr -d '\r' <"$out.raw.err" >"$out.err"
+  if ((rc != 0)); then
+    echo "       exit code $rc:"
+    cat "$out" "$out.err" | sed 's/^/       | /' | head -20
+  fi
+  return "$rc"
+}
+
 if [[ -n $editorcheck ]]; then
+  snapshots=${ZV_WIN_SNAPSHOTS:-$work}
+  mkdir -p "$snapshots"
+  settings=$data_folder/Settings.xml
   for format in VST3 VST2; do
+    # As installed: the "Use OpenGL" setting is on by default.
     out=$work/editor-$format
-    name="$format editor opens in a host window under Wine"
-    # One X server per run, and a Wine server started inside it: a server
-    # left from the runs above has a desktop without a display, where DXGI
-    # finds no outputs and JUCE 7.0.5's vertical-blank code then reads a null
-    # pointer. The server also goes before xvfb-run stops the display.
-    "$zv_wineserver" -k 2>/dev/null
-    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
-        timeout "${ZV_WINE_TIMEOUT:-120}" "$1" "$2" "$3" >"$4" 2>"$4.err"; rc=$?
-        "$5" -k 2>/dev/null; exit $rc' _ \
-      "$zv_wine" "$editorcheck" "$(zv_winpath "${plugin_path[$format]}")" "$out.raw" "$zv_wineserver"
-    rc=$?
-    tr -d '\r' <"$out.raw" >"$out"
-    size=$(awk '$1 == "editor-size" {print $2}' "$out")
-    if ((rc == 0)) && grep -qx "showing 1" "$out" && grep -qx "closed 1" "$out"; then
-      pass "$name ($size)"
+    name="$format editor opens in a host window under Wine, default settings"
+    if run_editor "$format" "$out" && grep -qx "showing 1" "$out" && grep -qx "closed 1" "$out"; then
+      pass "$name ($(awk '$1 == "editor-size" {print $2}' "$out"))"
     else
-      fail "$name" "exit code $rc"
-      cat "$out" "$out.raw.err" | tr -d '\r' | sed 's/^/       | /' | head -20
+      fail "$name"
+    fi
+
+    # With OpenGL off the editor paints through GDI, which can be read back:
+    # the picture must not be black.
+    name="$format editor paints its panel with OpenGL off (picture in $snapshots)"
+    if [[ -f $settings ]] && sed -i 's/\(ID="glb_ogl" Value="\)1"/\10"/' "$settings" \
+       && grep -q 'ID="glb_ogl" Value="0"' "$settings"; then
+      out=$work/editor-gdi-$format
+      if run_editor "$format" "$out" "$snapshots/editor-$format.png"; then
+        lit=$(awk '$1 == "snapshot-lit" {print $2}' "$out")
+        awk -v lit="${lit:--1}" 'BEGIN {exit !(lit > 0.5)}' \
+          && pass "$name: ${lit} lit" || fail "$name" "only ${lit:-no} share of pixels lit"
+      else
+        fail "$name"
+      fi
+      sed -i 's/\(ID="glb_ogl" Value="\)0"/\11"/' "$settings"
+    else
+      fail "$name" "cannot switch OpenGL off in $settings"
     fi
   done
 fi

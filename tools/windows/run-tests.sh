@@ -24,6 +24,7 @@ built=$(date +%s)
 
 zv_wine_prefix
 status=0
+ZV_WIN_SNAPSHOTS=$zv_build/windows-snapshots \
 "$zv_root/tests/windows/check-plugins.sh" \
   "$zv_build/plugin/ZorvanVeltrane_artefacts/Release" \
   "$zv_build/tools/testhost/zv_testhost_artefacts/Release/zv_testhost.exe" \

@@ -1,13 +1,17 @@
-// zv_editorcheck <plugin> [milliseconds]
+// zv_editorcheck <plugin> [milliseconds] [snapshot.png]
 //
 // Loads the plug-in through JUCE's hosting, opens its editor in a desktop
 // window, keeps the message loop running for a while (1500 ms) so timers,
 // painting and the editor's own start-up all happen, renders a few blocks
-// meanwhile, then closes the window and the plug-in. Prints "key value" lines;
-// the exit code is non-zero if the editor could not be opened.
+// meanwhile, optionally saves the window's pixels as PNG and reports the share
+// that is not black (an editor drawn with OpenGL reads back black this way),
+// then closes the window and the plug-in. Prints "key value" lines; the exit code
+// is non-zero if the editor could not be opened.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <windows.h>
 
 #include <iostream>
 
@@ -34,6 +38,85 @@ public:
 
     void closeButtonPressed() override {}
 };
+
+// Copies a window's pixels, as the user would see them (the plug-in paints
+// into its own child window, which JUCE's snapshot of the host component
+// would not include).
+// Returns the share of pixels that are not black (0..1), or -1 on failure.
+float saveScreenOf (juce::Component& window, const juce::File& file)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return -1.0f;
+
+    RECT r {};
+    GetWindowRect ((HWND) peer->getNativeHandle(), &r);
+    OffsetRect (&r, -r.left, -r.top);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return -1.0f;
+
+    // The window's own DC: Wine keeps each window's pixels itself, while a
+    // copy from the screen DC reads back black on a virtual display.
+    HWND hwnd = (HWND) peer->getNativeHandle();
+    HDC screen = GetWindowDC (hwnd);
+    HDC memory = CreateCompatibleDC (screen);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection (screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto old = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+
+    // The window's DC leaves out its child windows, where the plug-in's editor
+    // lives: copy each visible one on top, parents before their children.
+    struct Target { HDC dc; RECT frame; };
+    Target target { memory, {} };
+    GetWindowRect (hwnd, &target.frame);
+    EnumChildWindows (hwnd, [] (HWND child, LPARAM param) -> BOOL
+    {
+        auto& t = *reinterpret_cast<Target*> (param);
+        if (! IsWindowVisible (child))
+            return TRUE;
+        RECT c {};
+        GetWindowRect (child, &c);
+        HDC dc = GetDC (child);
+        BitBlt (t.dc, c.left - t.frame.left, c.top - t.frame.top, c.right - c.left, c.bottom - c.top, dc, 0, 0, SRCCOPY);
+        ReleaseDC (child, dc);
+        return TRUE;
+    }, reinterpret_cast<LPARAM> (&target));
+    GdiFlush();
+
+    juce::Image image (juce::Image::RGB, w, h, false);
+    int lit = 0;
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                auto bgrx = static_cast<const juce::uint8*> (bits) + (y * w + x) * 4;
+                pixels.setPixelColour (x, y, juce::Colour (bgrx[2], bgrx[1], bgrx[0]));
+                if (bgrx[0] > 8 || bgrx[1] > 8 || bgrx[2] > 8)
+                    ++lit;
+            }
+    }
+
+    SelectObject (memory, old);
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (hwnd, screen);
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)))
+        return -1.0f;
+    return (float) lit / (float) (w * h);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -44,6 +127,7 @@ int main (int argc, char** argv)
 
     const juce::String path = juce::String::fromUTF8 (argv[1]);
     const int milliseconds = argc > 2 ? juce::String (argv[2]).getIntValue() : 1500;
+    const juce::String snapshot = argc > 3 ? juce::String::fromUTF8 (argv[3]) : juce::String();
 
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
@@ -85,6 +169,8 @@ int main (int argc, char** argv)
         shown = window.isShowing() && editor->isShowing() ? 1 : 0;
         std::cout << "editor-size " << editor->getWidth() << "x" << editor->getHeight() << std::endl;
         std::cout << "showing " << shown << std::endl;
+        if (snapshot.isNotEmpty())
+            std::cout << "snapshot-lit " << juce::String (saveScreenOf (window, juce::File (snapshot)), 3) << std::endl;
         window.clearContentComponent();
     }
 
