@@ -87,7 +87,12 @@ check_format() {
     echo "== $fmt: $plugin"
 
     # 1. Scan: Ardour only instantiates plug-ins its scanner has cached.
+    # The first scan of a freshly built bundle can leave its cache looking older
+    # than the bundle (both stamped in the same second), and Ardour then ignores
+    # it: scan, wait a second, scan again.
     local scan
+    run_env LD_LIBRARY_PATH="$lib_dir" timeout -k 10 "$scan_timeout" "$lib_dir/$scanner" -f "$plugin" >/dev/null 2>&1
+    sleep 1.1
     scan=$(run_env LD_LIBRARY_PATH="$lib_dir" timeout -k 10 "$scan_timeout" "$lib_dir/$scanner" -f "$plugin" 2>&1)
     if ! grep -q 'Found Plugin' <<<"$scan"; then
         fail "$scanner did not find the plug-in:"; sed 's/^/    | /' <<<"$scan"; return

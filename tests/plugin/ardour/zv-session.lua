@@ -239,6 +239,17 @@ if mode == "record" then
 		cycles(8)
 	end
 
+	-- Back to program 0 before the edit that must survive the reload. Ardour's
+	-- VST3 host re-selects the session's last preset before it restores the
+	-- plug-in state, and replays the parameter edits that selection reported
+	-- after the restore; with program 0 (the one a new instance starts on) the
+	-- selection changes nothing, so the reload checks the saved state alone.
+	local first = plugin:preset_by_uri(program_uri(plugin, 0))
+	if not (first and first.valid and plugin:load_preset(first)) then
+		fail("loading program 0 failed")
+	end
+	cycles(8)
+
 	-- A parameter change that must survive save + reload.
 	local idx = param_index(plugin, "Master Volume")
 	if not idx then
