@@ -1,0 +1,73 @@
+// The factory programs as a player hears them: zv_testhost plays its audition
+// phrase (a chord, a melody line and a low note, all released) through every
+// program 0..85 of the built VST3, once, and the figures it prints are checked.
+#include "HostRunner.h"
+
+#include <algorithm>
+
+using namespace zvhost;
+
+namespace
+{
+constexpr int factorySoundCount = 86;
+
+struct ProgramFigures
+{
+    int number = -1;
+    float peak = 0;
+    double rmsDb = -200;
+    std::string name;
+};
+
+/** Parses "program <n> peak <p> rms <dB> centroid <Hz> name <name>". */
+std::vector<ProgramFigures> parseFigures(const RunResult& r)
+{
+    std::vector<ProgramFigures> figures;
+    for (const auto& line : r.withPrefix("program "))
+    {
+        std::istringstream in(line);
+        ProgramFigures f;
+        std::string peakKey, rmsKey, centroidKey, nameKey;
+        double centroid = 0;
+        if (!(in >> f.number >> peakKey >> f.peak >> rmsKey >> f.rmsDb >> centroidKey >> centroid >> nameKey))
+            continue;
+        std::getline(in >> std::ws, f.name);
+        figures.push_back(f);
+    }
+    return figures;
+}
+
+double medianLevel(const std::vector<ProgramFigures>& figures, int from)
+{
+    std::vector<double> levels;
+    for (const auto& f : figures)
+        if (f.number >= from)
+            levels.push_back(f.rmsDb);
+    std::sort(levels.begin(), levels.end());
+    return levels.empty() ? 0.0 : levels[levels.size() / 2];
+}
+} // namespace
+
+// One rendering serves all three checks: it is the slow part (about 15 s).
+TEST(FactorySound, EveryProgramSoundsWithoutClippingAndTheLevelsAreBalanced)
+{
+    TempDir home;
+    const auto r = runHost(home.path, std::string("audition '") + ZV_VST3_PATH + "' '" + home.path + "/out' --stats-only");
+    ASSERT_EQ(r.exitCode, 0);
+    const auto figures = parseFigures(r);
+    ASSERT_EQ(figures.size(), (size_t) factorySoundCount);
+
+    const double median = medianLevel(figures, 2);
+    for (int n = 0; n < factorySoundCount; ++n)
+    {
+        const auto& f = figures[(size_t) n];
+        ASSERT_EQ(f.number, n);
+        SCOPED_TRACE(std::to_string(n) + " " + f.name);
+        EXPECT_GT(f.rmsDb, -45.0) << "silent on the phrase";
+        EXPECT_LT(f.peak, 0.99f) << "clips on the phrase";
+        if (n >= 2)
+        {
+            EXPECT_NEAR(f.rmsDb, median, 10.0) << "out of balance with the other programs";
+        }
+    }
+}
