@@ -14,7 +14,13 @@
 //                          e.g. "0:903c64,1.5:803c00"
 //       --state-out FILE   save the plug-in state after rendering
 //       --state-in FILE    restore this state before rendering
-//   Prints "midi-out <sample> <hex>" for every event the plug-in sent.
+//   Prints "midi-out <sample> <hex>" for every event the plug-in sent, then the
+//   plug-in's state after rendering: "current-program <n> <name>" and
+//   "value <index> <normalised>" for every parameter.
+//   zv_testhost editor <plugin> [--times N]
+//       Opens the plug-in's editor in a window on the desktop, lets it run for a
+//       moment and closes it, N times (1); prints "editor <width>x<height>" each
+//       time. Needs a display (and a window manager on it).
 //   zv_testhost audition <plugin> <outdir> [options]
 //       Plays one phrase (a held chord, a melody line, a low note, all released)
 //       through every factory program, each in a fresh instance, writes one WAV
@@ -155,7 +161,17 @@ int render(juce::AudioPluginFormatManager& formats, const juce::StringArray& arg
         plugin->setStateInformation(state.getData(), (int) state.getSize());
     }
     if (program >= 0)
+    {
         plugin->setCurrentProgram(program);
+        // A VST3 host hands the selection over with the next block: let it
+        // arrive before any value set below, which must land on top of it.
+        plugin->setPlayConfigDetails(0, 2, rate, block);
+        plugin->prepareToPlay(rate, block);
+        juce::AudioBuffer<float> scratch(juce::jmax(2, plugin->getTotalNumOutputChannels()), block);
+        scratch.clear();
+        renderBlock(*plugin, scratch, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
     for (const auto& s : sets)
     {
         const int index = s.upToFirstOccurrenceOf("=", false, false).getIntValue();
@@ -196,6 +212,13 @@ int render(juce::AudioPluginFormatManager& formats, const juce::StringArray& arg
             out.copyFrom(ch, (int) start, audio, ch, 0, n);
     }
     plugin->releaseResources();
+
+    // A VST3 host learns of parameter changes through messages: let them arrive.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    const int current = plugin->getCurrentProgram();
+    std::cout << "current-program " << current << " " << plugin->getProgramName(current) << "\n";
+    for (auto* p : plugin->getParameters())
+        std::cout << "value " << p->getParameterIndex() << " " << juce::String(p->getValue(), 6) << "\n";
 
     if (stateOut.isNotEmpty())
     {
@@ -574,6 +597,40 @@ int audition(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
 }
 } // namespace
 
+//==============================================================================
+// editor: the plug-in's own window, opened and closed as a host does.
+int editor(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
+{
+    int times = 1;
+    for (int i = 3; i + 1 < args.size(); i += 2)
+        if (args[i] == "--times")
+            times = juce::jmax(1, args[i + 1].getIntValue());
+
+    juce::String error;
+    auto plugin = load(formats, args[2], 44100.0, 512, error);
+    if (plugin == nullptr)
+        return fail(error);
+    if (!plugin->hasEditor())
+        return fail("the plug-in has no editor");
+
+    for (int i = 0; i < times; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+        if (window == nullptr)
+            return fail("createEditor gave nothing");
+        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        window->setVisible(true);
+        // Let it paint and run its timers for a moment.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        std::cout << "editor " << window->getWidth() << "x" << window->getHeight() << "\n";
+        plugin->editorBeingDeleted(window.get());
+        window.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
+    std::cout << "editors-opened " << times << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -591,9 +648,11 @@ int main(int argc, char** argv)
         result = render(formats, args);
     else if (args.size() >= 2 && args[1] == "audition")
         result = audition(formats, args);
+    else if (args.size() >= 3 && args[1] == "editor")
+        result = editor(formats, args);
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"
-                      " | audition <plugin> <outdir> [options]");
+                      " | audition <plugin> <outdir> [options] | editor <plugin> [--times N]");
     std::cout.flush();
     return result;
 }
