@@ -80,6 +80,14 @@ ZorvanVeltraneAudioProcessor::~ZorvanVeltraneAudioProcessor()
 }
 
 
+bool ZorvanVeltraneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
 //==============================================================================
 bool ZorvanVeltraneAudioProcessor::onRenderingThread() const noexcept { return renderingProcessor == this; }
 

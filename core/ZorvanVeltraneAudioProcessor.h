@@ -71,6 +71,8 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool hasEditor() const override { return true; }
+    /** A stereo output, and a stereo, mono or no input (the input is never read). */
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     juce::AudioProcessorEditor* createEditor() override;
 
     //==============================================================================

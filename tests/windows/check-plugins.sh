@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the cross-built Windows plug-ins: files, exports and imports with
-# mingw's objdump, then loading, identity, data folder, rendering and state
-# under Wine, through a bare LoadLibrary probe and through JUCE's own hosting
-# (zv_testhost). Prints one line per check and "N passed, N failed"; exits
+# mingw's objdump, then under Wine loading, identity, data folder, rendering
+# and state, through a bare LoadLibrary probe and through JUCE's own hosting
+# (zv_testhost); that both formats render the same samples (and, with
+# ZV_LINUX_BUILD set, the same as the Linux VST3); and that each editor opens
+# and paints. Prints one line per check and "N passed, N failed"; exits
 # non-zero when any check failed.
 #
 #   tests/windows/check-plugins.sh <artefacts> <zv_testhost.exe> <zv_dllprobe.exe> [<zv_editorcheck.exe>]
@@ -56,6 +58,19 @@ run_windows() {
     tr -d '\r' <"$out.err" | sed 's/^/       | /' | head -20
   fi
   return "$rc"
+}
+
+# The samples of a WAV file as one float per line (zv_testhost writes 32-bit
+# float data; the payload follows the "data" tag and its 4-byte size).
+wav_samples() {
+  local offset
+  offset=$(grep -obUaF data "$1" | head -1 | cut -d: -f1)
+  od -An -v -tf4 -w4 -j $((offset + 8)) "$1"
+}
+peak_of() { wav_samples "$1" | awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {printf "%.6f\n", m}'; }
+max_difference() {
+  paste <(wav_samples "$1") <(wav_samples "$2") \
+    | awk 'NF != 2 {bad = 1} {d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d} END {if (bad) print "length"; else printf "%g\n", m}'
 }
 
 exports_of() { x86_64-w64-mingw32-objdump -p "$1" | awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF == 0 {on=0} on {print $NF}'; }
@@ -184,6 +199,35 @@ for format in VST3 VST2; do
     fail "$name"
   fi
 done
+
+# The two clients wrap one processor: the same note must give the same samples.
+vst3_wav=$work/render-VST3.wav
+vst2_wav=$work/render-VST2.wav
+if [[ -s $vst3_wav && -s $vst2_wav ]]; then
+  peak=$(peak_of "$vst3_wav")
+  awk -v p="$peak" 'BEGIN {exit !(p > 0.001)}' && pass "a note sounds (VST3 peak $peak)" || fail "a note sounds" "peak $peak"
+  cmp -s <(wav_samples "$vst3_wav") <(wav_samples "$vst2_wav") \
+    && pass "VST3 and VST2 render identical samples" \
+    || fail "VST3 and VST2 render identical samples" "largest difference $(max_difference "$vst3_wav" "$vst2_wav")"
+fi
+
+# With ZV_LINUX_BUILD naming the Linux build tree, the Windows VST3 must sound
+# like the Linux one. Different compilers and maths libraries round
+# differently, so the two agree to 1e-4 (-80 dB), not bit for bit.
+if [[ -n ${ZV_LINUX_BUILD:-} && -s $vst3_wav ]]; then
+  linux_host=$ZV_LINUX_BUILD/tools/testhost/zv_testhost_artefacts/Release/zv_testhost
+  linux_vst3=$ZV_LINUX_BUILD/plugin/ZorvanVeltrane_artefacts/Release/VST3/ZorvanVeltrane.vst3
+  name="Windows and Linux VST3 render the same note within 1e-4"
+  # A home of its own: the Linux plug-in keeps its data folder under ~/.config.
+  if HOME=$work/linux-home timeout 120 "$linux_host" render "$linux_vst3" "$work/render-linux.wav" \
+       --seconds 1 --events "0:903c64,0.5:803c00" >"$work/render-linux" 2>&1; then
+    difference=$(max_difference "$vst3_wav" "$work/render-linux.wav")
+    awk -v d="$difference" 'BEGIN {exit !(d != "length" && d + 0 <= 1e-4)}' \
+      && pass "$name (largest difference $difference)" || fail "$name" "largest difference $difference"
+  else
+    fail "$name" "the Linux render failed: $(tail -1 "$work/render-linux")"
+  fi
+fi
 
 # --- The editor in a window ------------------------------------------------------------
 

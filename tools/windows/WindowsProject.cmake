@@ -1,14 +1,15 @@
 # Included after project() by the mingw toolchain file: what the Windows
 # cross build needs on top of the project's own CMake files.
-#
+
+# CMake's own test projects need none of it.
+if(PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
+  return()
+endif()
+
 # Image libraries. Debian's JUCE uses the system's zlib, libpng and libjpeg
 # instead of its bundled copies, and on Linux links them through pkg-config.
 # For Windows nobody links them, so they go at the end of every link line here,
 # after JUCE's own objects. Static archives only add what is referenced.
-
-if(PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
-  return()
-endif()
 
 foreach(lib png16 jpeg)
   if(NOT EXISTS ${ZV_WIN_DEPS_PREFIX}/lib/lib${lib}.a)

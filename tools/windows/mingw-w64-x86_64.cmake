@@ -9,9 +9,10 @@
 # x86_64-w64-mingw32-g++ is the win32 model.
 #
 # Everything is linked statically, so the plug-in DLLs import nothing but
-# Windows' own system DLLs. libpng and libjpeg come from tools/windows/build-deps.sh
-# (a static prefix, by default ~/.cache/zv-windows/prefix); zlib from Debian's
-# libz-mingw-w64-dev, which lives in the compiler's own sysroot.
+# Windows' own system DLLs. libpng and libjpeg come from
+# tools/windows/build-deps.sh (a static prefix, by default
+# ~/.cache/zv-windows/prefix); zlib from Debian's libz-mingw-w64-dev, which
+# lives in the compiler's own sysroot. tools/windows/build.sh does all of it.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -50,10 +51,15 @@ foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
 endforeach()
 
-# Big translation units (JUCE's module files) overflow the default COFF
-# section limit in debug builds.
-set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj")
-set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+# -mbig-obj: big translation units (JUCE's module files) overflow the default
+# COFF section limit in debug builds.
+# -muse-unaligned-vector-move: GCC for 64-bit Windows cannot align the stack to
+# 32 bytes (GCC bug 54412), so an AVX value it spills with an aligned move can
+# fault. The engine's AVX kernels compile without such moves today; encoding
+# every aligned vector move as unaligned keeps it that way whatever GCC does
+# next, at no cost on any CPU that has AVX.
+set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
 
 # Runs Windows programs that the build itself needs (the factory bank
 # builder, test discovery) under Wine, quietly, in our own prefix unless the
@@ -67,7 +73,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env WINEPREFIX=${ZV_WINEPREFIX} WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
     /usr/lib/wine/wine64)
 
-# After project(): put the image libraries at the end of every link line.
+# After project(): the image libraries, DLL names and the VST2 interface folder.
 if(NOT CMAKE_PROJECT_INCLUDE)
   set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/WindowsProject.cmake)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command for CI and developers: cross-builds the Windows x64 plug-ins
-# (reusing the caches), builds the DLL probe, and checks both DLLs under Wine
-# with tests/windows/check-plugins.sh. Exits non-zero on any failure.
+# (reusing the caches), builds the DLL probe and the editor check, and checks
+# both DLLs under Wine with tests/windows/check-plugins.sh. Exits non-zero on
+# any failure. ZV_LINUX_BUILD=<Linux build tree> adds the Linux comparison.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 started=$(date +%s)
