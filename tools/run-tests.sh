@@ -16,7 +16,7 @@ common=(-G Ninja -DZV_BENCH=OFF)
 
 # Sanitizer trees build only the test executables.
 cmake -S . -B build-asan "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=address -DZV_TOOL_DIRS=none
-cmake --build build-asan --target engine_tests core_tests
+cmake --build build-asan --target engine_tests core_tests editor_tests
 cmake -S . -B build-tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=thread -DZV_TOOL_DIRS=none
 cmake --build build-tsan --target core_tests
 

@@ -265,3 +265,23 @@ TEST(MainWindow, TheModulationLightIsLitWhileTheModulationOscillatorIsPositive)
     EXPECT_TRUE(sawLit);
     EXPECT_TRUE(sawDark);
 }
+
+TEST(Editor, OpeningAndClosingManyTimesOnTheDesktopLeavesNothingBehind)
+{
+    // Run under LeakSanitizer in the sanitizer build: every window, image and
+    // timer an editor makes must go with it.
+    EditorFixture f;
+    const bool onDesktop = f.showOnDesktop();
+    for (int i = 0; i < 20; ++i)
+    {
+        f.open();
+        if (onDesktop)
+            f.showOnDesktop();
+        f.window().showEffectsPage(i % 2, i % 3 == 0 ? 0 : 500);
+        drainMessages();
+        f.editor.reset();
+        drainMessages();
+    }
+    EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating());
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
