@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "OpenGlAvailability.h"
+
 #include "EditorImages.h"
 #include "WindowSizeOptions.h"
 #include "ZorvanVeltraneAudioProcessor.h"
@@ -24,7 +26,7 @@ juce::String MainWindow::myToolTipWindow::getTipFor(juce::Component& component)
 //==============================================================================
 MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
 {
-    if (processor->globalSettings[settingUseOpenGl].load() != 0)
+    if (processor->globalSettings[settingUseOpenGl].load() != 0 && canMakeOpenGlContext())
         openGLContext.attachTo(*this);
 
     setSize(designWidth, designHeight);
@@ -95,7 +97,7 @@ void MainWindow::applyGlobalSetting(int index, int value)
         case settingUseOpenGl:
             if (value <= 0)
                 openGLContext.detach();
-            else if (openGLContext.getTargetComponent() != this) // attached once, however often switched on
+            else if (openGLContext.getTargetComponent() != this && canMakeOpenGlContext()) // attached once, however often switched on
                 openGLContext.attachTo(*this);
             repaint();
             break;
