@@ -204,7 +204,6 @@ public:
 
     /** Test access to the units; only while no block renders. */
     SynthEngine* getEngineForTesting() noexcept { return engine.get(); }
-    Reverb* getReverbForTesting() noexcept { return reverb.get(); }
 
 private:
     friend class QuvParameter;
