@@ -110,6 +110,18 @@ inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> p
                             &target, &target, now, downPos.isOrigin() ? pos : downPos, now, clicks, dragged);
 }
 
+/** True when both images have the same size and every pixel is equal. */
+inline bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 /** A left click (press and release) at `pos`. */
 inline void click(juce::Component& target, juce::Point<float> pos,
                   juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

@@ -37,17 +37,6 @@ juce::Image frameOf(const char* name, int frames, int frame)
     const int h = strip.getHeight() / frames;
     return strip.getClippedImage({ 0, frame * h, strip.getWidth(), h });
 }
-
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST(ImgVerticalSlider, TheHandleTravelsTheHeightLessTheHandleFromBottomToTop)

@@ -36,15 +36,6 @@ juce::Image keyArea(EditorFixture& f, int note)
     const auto r = keyboard.getRectangleForKey(note).toNearestInt().withTop(200).withHeight(40);
     return keyboard.createComponentSnapshot(r, true, 1.0f);
 }
-
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST(Keyboard, ShowsFortyEightToNinetySixWithoutScrollButtons)

@@ -11,10 +11,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define SYNTHTEST_HAS_MXCSR 1
-#endif
+#include "ScopedFlushDenormals.h"
 
 #include "SynthEngine.h"
 
@@ -22,28 +19,7 @@ namespace synthtest
 {
 constexpr double pi = 3.14159265358979323846;
 
-/** Flush-to-zero and denormals-are-zero for the scope, as the processor's
-    audio callback runs the engine. */
-class ScopedFlushDenormals
-{
-public:
-    ScopedFlushDenormals()
-    {
-#ifdef SYNTHTEST_HAS_MXCSR
-        saved = _mm_getcsr();
-        _mm_setcsr(saved | 0x8040u);
-#endif
-    }
-    ~ScopedFlushDenormals()
-    {
-#ifdef SYNTHTEST_HAS_MXCSR
-        _mm_setcsr(saved);
-#endif
-    }
-
-private:
-    unsigned saved = 0;
-};
+using enginetest::ScopedFlushDenormals;
 
 /** Default integer values of the instrument parameters (-1: effect parameter). */
 inline int defaultParameterValue(int index)

@@ -9,10 +9,7 @@
 #include <functional>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define VOICETEST_HAS_MXCSR 1
-#endif
+#include "ScopedFlushDenormals.h"
 
 namespace voicetest
 {
@@ -104,26 +101,5 @@ inline double measureFrequency(const std::vector<float>& signal, double sampleRa
     return sampleRate * (double)(crossings - 1) / (lastCrossing - firstCrossing);
 }
 
-/** Flush-to-zero and denormals-are-zero for the scope, as the processor's audio
-    callback runs the engine (used only where a test says so). */
-class ScopedFlushDenormals
-{
-public:
-    ScopedFlushDenormals()
-    {
-#ifdef VOICETEST_HAS_MXCSR
-        saved = _mm_getcsr();
-        _mm_setcsr(saved | 0x8040u);
-#endif
-    }
-    ~ScopedFlushDenormals()
-    {
-#ifdef VOICETEST_HAS_MXCSR
-        _mm_setcsr(saved);
-#endif
-    }
-
-private:
-    unsigned saved = 0;
-};
+using enginetest::ScopedFlushDenormals;
 } // namespace voicetest
