@@ -67,3 +67,11 @@ int ZorvanVeltraneAudioProcessor::getWindowSizeIndex() const noexcept
 {
     return juce::jlimit(0, globalSettingTable[settingWindowSize].maxValue, globalSettings[settingWindowSize].load());
 }
+
+juce::StringArray ZorvanVeltraneAudioProcessor::takeFileNotices()
+{
+    const std::lock_guard<std::mutex> lock(fileNoticesLock);
+    juce::StringArray taken;
+    taken.swapWith(fileNotices);
+    return taken;
+}

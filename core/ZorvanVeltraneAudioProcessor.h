@@ -171,6 +171,12 @@ public:
         is kept as the file said, every user must limit it. */
     int getWindowSizeIndex() const noexcept;
 
+    /** Messages about the user's files that the editor shows the next time it
+        opens (for example an unreadable file that was kept aside and replaced).
+        Takes them: a second call returns nothing until something new happens.
+        Message thread. */
+    juce::StringArray takeFileNotices();
+
     // MIDI controller map files
     bool loadMidiMap(const juce::String& path);
     void saveMidiMap(const juce::String& path);
@@ -270,6 +276,9 @@ private:
     std::mutex programLock;
     std::mutex bankFileLock;
     std::atomic<int> pendingProgramChange { -1 };
+
+    std::mutex fileNoticesLock;
+    juce::StringArray fileNotices; // guarded by fileNoticesLock
 
     // updateHostDisplay is never called on the audio thread: a program change
     // there raises this flag and the message thread passes it on.
