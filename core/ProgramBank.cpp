@@ -106,10 +106,10 @@ void ZorvanVeltraneAudioProcessor::applyProgramLocked(const ProgramRecord& progr
     }
 }
 
-void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& name)
+bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& name)
 {
     if (slot < 0 || slot >= numPrograms)
-        return;
+        return false;
 
     std::lock_guard<std::mutex> fileLock(bankFileLock);
     juce::MemoryBlock snapshot;
@@ -134,12 +134,13 @@ void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
         }
         snapshot = snapshotBankForSaving();
     }
-    writeBankSnapshot(bankFilePath, snapshot);
+    return writeBankSnapshot(bankFilePath, snapshot);
 }
 
-void ZorvanVeltraneAudioProcessor::initBank()
+bool ZorvanVeltraneAudioProcessor::initBank()
 {
     ProgramChange change;
+    bool written = false;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
         juce::MemoryBlock snapshot;
@@ -150,14 +151,16 @@ void ZorvanVeltraneAudioProcessor::initBank()
             snapshot = snapshotBankForSaving();
             selectFirstProgramAnewLocked(change);
         }
-        writeBankSnapshot(bankFilePath, snapshot);
+        written = writeBankSnapshot(bankFilePath, snapshot);
     }
     publish(change);
+    return written;
 }
 
-void ZorvanVeltraneAudioProcessor::reloadFactoryBank()
+bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
 {
     ProgramChange change;
+    bool written = false;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
         juce::MemoryBlock snapshot;
@@ -169,9 +172,10 @@ void ZorvanVeltraneAudioProcessor::reloadFactoryBank()
             snapshot = snapshotBankForSaving();
             selectFirstProgramAnewLocked(change);
         }
-        writeBankSnapshot(bankFilePath, snapshot);
+        written = writeBankSnapshot(bankFilePath, snapshot);
     }
     publish(change);
+    return written;
 }
 
 void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
@@ -268,4 +272,10 @@ juce::String ZorvanVeltraneAudioProcessor::getEditBufferName()
 {
     std::lock_guard<std::mutex> lock(programLock);
     return readProgramName(editBuffer);
+}
+
+void ZorvanVeltraneAudioProcessor::setEditBufferName(const juce::String& name)
+{
+    std::lock_guard<std::mutex> lock(programLock);
+    writeProgramName(editBuffer, name);
 }

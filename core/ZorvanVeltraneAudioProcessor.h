@@ -123,14 +123,17 @@ public:
     void applyProgram(const ProgramRecord& program);
 
     /** Writes the current parameter values and `name` into bank slot 0..127,
-        makes it the current program and saves the bank file. */
-    void storeProgram(int slot, const juce::String& name);
+        makes it the current program and saves the bank file. False when the
+        bank file could not be written: the program is then in memory only. */
+    bool storeProgram(int slot, const juce::String& name);
 
-    /** Every slot to makeInitProgram, saved, then program 0 selected anew. */
-    void initBank();
+    /** Every slot to makeInitProgram, saved, then program 0 selected anew.
+        False when the bank file could not be written (the bank stays in memory). */
+    bool initBank();
 
-    /** The built-in factory bank, saved, then program 0 selected anew. */
-    void reloadFactoryBank();
+    /** The built-in factory bank, saved, then program 0 selected anew. False
+        when the bank file could not be written (the bank stays in memory). */
+    bool reloadFactoryBank();
 
     /** Replaces the bank when the file is exactly 128 records and starts with the
         magic; false (bank untouched) otherwise. The file is not written back. */
@@ -155,6 +158,10 @@ public:
     ProgramRecord getEditBuffer();
     juce::String getEditBufferName();
 
+    /** Renames the edit buffer only (name and second name, cut to 127 bytes of
+        UTF-8); the bank keeps its name until the program is stored. */
+    void setEditBufferName(const juce::String& name);
+
     /** Copies the built-in factory bank (128 records) into `destination`; false,
         leaving it untouched, when the plug-in was built without it. */
     static bool copyFactoryBank(ProgramRecord* destination) noexcept;
@@ -176,6 +183,13 @@ public:
         Takes them: a second call returns nothing until something new happens.
         Message thread. */
     juce::StringArray takeFileNotices();
+
+    /** Test access: a notice as the settings and map readers leave one. */
+    void addFileNoticeForTesting(const juce::String& notice)
+    {
+        const std::lock_guard<std::mutex> lock(fileNoticesLock);
+        fileNotices.add(notice);
+    }
 
     // MIDI controller map files
     bool loadMidiMap(const juce::String& path);

@@ -44,9 +44,33 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
     mainSection->incomingMidi = &processor->incomingMidiForEditor;
     mainSection->onWheel = [this](int show) { togglePageCallback(show); };
 
+    addChildComponent(messageDialog);
+    messageDialog.setDialogHeight(210);
+
+    addChildComponent(writeSelector);
+    writeSelector.centreWithSize(writeSelector.getWidth(), writeSelector.getHeight());
+
+    topSection = std::make_unique<TopSection>(designWidth, 158, processor, &messageDialog, &writeSelector);
+    topSection->setBounds(0, 0, designWidth, 158);
+    addAndMakeVisible(*topSection);
+    topSection->getPageButton()->setToggleState(processor->effectsPageShown.load() > 0, juce::dontSendNotification);
+    topSection->onPageToggled = [this](int show) { togglePageCallback(show); };
+    topSection->onEdit = [this] { openEditPanelCallback(); };
+    topSection->onSettings = [this] { openSettingsPanelCallback(); };
+    topSection->onProgramList = [this] { openProgramListCallback(); };
+    topSection->onAbout = [this] { showAboutCallback(); };
+
     bottomStrip = std::make_unique<StaticImage>(loadEditorImage("mask_cables_png"), 1);
     bottomStrip->setBounds(0, 685, designWidth, 15);
     addAndMakeVisible(*bottomStrip);
+
+    programList = std::make_unique<ProgramList>(processor, &messageDialog);
+    programList->onSelect = [this](int slot) { selectProgramCallback(slot); };
+    programList->onSwap = [this](int a, int b) { swapProgramsCallback(a, b); };
+    programList->onImport = [this](const juce::StringArray& files, int firstSlot) {
+        return importProgramsCallback(files, firstSlot);
+    };
+    addChildComponent(*programList);
 
     for (int i = 0; i < numGlobalSettings; ++i)
         applyGlobalSetting(i, processor->globalSettings[i].load());
@@ -55,6 +79,14 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
     showEffectsPage(processor->effectsPageShown.load(), 0);
 
     startTimer(50);
+
+    // Notices about the user's files come once the host has put the window on
+    // screen, so the message box is modal over a showing window.
+    juce::Component::SafePointer<MainWindow> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self != nullptr)
+            self->showFileNotices();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -65,6 +97,7 @@ MainWindow::~MainWindow()
     auto& animator = juce::Desktop::getInstance().getAnimator();
     animator.cancelAnimation(mainSection.get(), false);
     animator.cancelAnimation(bottomStrip.get(), false);
+    animator.cancelAnimation(programList.get(), false);
 }
 
 void MainWindow::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000)); }
@@ -138,13 +171,15 @@ void MainWindow::showEffectsPage(int show, int animationMs)
     }
 
     processor->effectsPageShown.store(show);
-    // The top bar's page toggle follows here (without notification) once the top bar exists.
+    if (topSection != nullptr)
+        topSection->getPageButton()->setToggleState(show != 0, juce::dontSendNotification);
 }
 
 //==============================================================================
 void MainWindow::timerCallback()
 {
-    // The top bar's program name is refreshed here first, once the top bar exists.
+    if (topSection != nullptr && topSection->shownProgram != processor->currentProgram.load())
+        topSection->refreshProgramName({});
     refreshFrontPanel();
     // Then the edit page's rows and the MIDI learn window's capture, once those exist.
 }
@@ -180,3 +215,45 @@ void MainWindow::refreshFrontPanel()
     // The modulation light blinks with the modulation oscillator.
     mainSection->getModulationLed()->setAlpha(processor->getLfoValue() > 0.0f ? 1.0f : 0.0f);
 }
+
+void MainWindow::showFileNotices()
+{
+    const auto notices = processor->takeFileNotices();
+    if (!notices.isEmpty())
+        messageDialog.show("NOTICE", notices.joinIntoString("\n"), "OK", "CANCEL", nullptr);
+}
+
+//==============================================================================
+void MainWindow::openProgramListCallback()
+{
+    // The list shows the bank as the bank file holds it now (the bank in memory
+    // when the file cannot be read).
+    processor->loadBankFile(processor->bankFilePath, false);
+    if (const int current = processor->currentProgram.load(); current >= 0)
+        programList->selectedProgram = current;
+    programList->rebuildEntries();
+    juce::Desktop::getInstance().getAnimator().fadeIn(programList.get(), ProgramList::fadeMs);
+    programList->grabKeyboardFocus();
+}
+
+void MainWindow::selectProgramCallback(int slot)
+{
+    // -1 first, so the chosen program is always loaded, also when it is the current one.
+    processor->currentProgram.store(-1);
+    processor->setCurrentProgram(slot);
+}
+
+void MainWindow::swapProgramsCallback(int a, int b) { processor->swapPrograms(a, b); }
+
+bool MainWindow::importProgramsCallback(const juce::StringArray& files, int firstSlot)
+{
+    return processor->importProgramFiles(files, firstSlot);
+}
+
+//==============================================================================
+// Edit page, settings page and about screen
+void MainWindow::openEditPanelCallback() {}
+
+void MainWindow::openSettingsPanelCallback() {}
+
+void MainWindow::showAboutCallback() {}

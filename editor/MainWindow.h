@@ -10,8 +10,12 @@
 
 #include <memory>
 
+#include "InnerDialog.h"
 #include "MainSection.h"
+#include "ProgramList.h"
 #include "StaticImage.h"
+#include "TopSection.h"
+#include "WriteProgramSelector.h"
 
 class ZorvanVeltraneAudioProcessor;
 
@@ -30,8 +34,9 @@ public:
         over animationMs; 0 ms moves it at once. Records the page in the processor. */
     void showEffectsPage(int show, int animationMs);
 
-    /** Every 50 ms: sets the front-panel controls and lights from the parameters
-        without notification. */
+    /** Every 50 ms: refreshes the top bar's program name when the current
+        program changed, then sets the front-panel controls and lights from the
+        parameters without notification. */
     void timerCallback() override;
 
     void paint(juce::Graphics& g) override;
@@ -52,7 +57,11 @@ public:
     static constexpr int pageSlideMs = 500;
 
     // Parts for tests and for the sections that arrive later.
+    TopSection* getTopSection() const noexcept { return topSection.get(); }
     MainSection* getMainSection() const noexcept { return mainSection.get(); }
+    ProgramList* getProgramList() const noexcept { return programList.get(); }
+    InnerDialog& getMessageDialog() noexcept { return messageDialog; }
+    WriteProgramSelector& getWriteSelector() noexcept { return writeSelector; }
     StaticImage* getBottomStrip() const noexcept { return bottomStrip.get(); }
     myToolTipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
@@ -60,17 +69,32 @@ public:
 private:
     void togglePageCallback(int show) { showEffectsPage(show, pageSlideMs); }
     void refreshFrontPanel();
+    void showFileNotices();
+
+    // Program list
+    void openProgramListCallback();
+    void selectProgramCallback(int slot);
+    void swapProgramsCallback(int a, int b);
+    bool importProgramsCallback(const juce::StringArray& files, int firstSlot);
+
+    // Edit page, settings page and about screen
+    void openEditPanelCallback();
+    void openSettingsPanelCallback();
+    void showAboutCallback();
 
     myToolTipWindow tooltipWindow;
     juce::LookAndFeel_V4 tooltipLookAndFeel;
     ZorvanVeltraneAudioProcessor* processor;
     juce::OpenGLContext openGLContext;
-    // The top bar (TopSection, 0, 0, 1340 x 158, above the front panel) comes here.
+    std::unique_ptr<TopSection> topSection;
     std::unique_ptr<MainSection> mainSection;
     std::unique_ptr<StaticImage> bottomStrip;
-    // The edit page, settings page, program list, message dialog, write
-    // selector, about screen and parameter context menu come here, in that
-    // order; the context menu will be the front panel's mouse listener.
+    // The edit page and the settings page come here, in that order.
+    std::unique_ptr<ProgramList> programList;
+    InnerDialog messageDialog; // shared by the top bar and the program list
+    WriteProgramSelector writeSelector;
+    // The about screen and the parameter context menu come here, in that order;
+    // the context menu will be the front panel's mouse listener.
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
 };

@@ -261,7 +261,7 @@ TEST_F(BankFile, SavingClearsUnusedSlotsAndReservedBytesOfEveryRecord)
     writeBytes(bankFile(), withData);
 
     auto p = openProcessor();
-    p->storeProgram(7, "Test");
+    EXPECT_TRUE(p->storeProgram(7, "Test"));
     const auto saved = fileBytes(bankFile());
     ASSERT_EQ(saved.getSize(), bankFileSize);
     for (int n = 0; n < numPrograms; ++n)
@@ -334,7 +334,7 @@ TEST_F(BankFile, InitBankSavesInitProgramsAndPlaysProgramZeroAgain)
 {
     auto p = makeProcessor();
     setValueOf(*p, 0, 1);
-    p->initBank();
+    EXPECT_TRUE(p->initBank());
 
     EXPECT_EQ(p->getCurrentProgram(), 0);
     EXPECT_EQ(p->getEditBufferName(), "Init Program 0");
@@ -350,7 +350,7 @@ TEST_F(BankFile, ReloadingTheFactoryBankSavesItAndPlaysProgramZero)
     auto p = makeProcessor();
     p->initBank();
     p->setCurrentProgram(3);
-    p->reloadFactoryBank();
+    EXPECT_TRUE(p->reloadFactoryBank());
     EXPECT_EQ(fileBytes(bankFile()), factoryBytes());
     EXPECT_EQ(p->getCurrentProgram(), 0);
     EXPECT_EQ(p->getEditBufferName(), "Welcome to Veltrane");
@@ -376,12 +376,27 @@ TEST_F(BankFile, AFailedSaveOfTheDataFolderBankLeavesThePreviousFileWhole)
     auto p = makeProcessor();
     const auto before = fileBytes(bankFile());
     ASSERT_TRUE(bankFile().setReadOnly(true));
-    p->storeProgram(5, "Not saved");
+    EXPECT_FALSE(p->storeProgram(5, "Not saved")) << "the failed write is reported";
     EXPECT_EQ(fileBytes(bankFile()), before);
     EXPECT_EQ(p->getProgramName(5), "Not saved");
     EXPECT_EQ(dataFolder().findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
               1) << "no temporary file is left behind";
     bankFile().setReadOnly(false);
+}
+
+TEST_F(BankFile, BankCommandsReportABankFileThatCannotBeWrittenAndKeepTheBankInMemory)
+{
+    auto p = makeProcessor();
+    const auto blocker = userFolder().getChildFile("a-file");
+    writeBytes(blocker, juce::MemoryBlock(1, true));
+    p->bankFilePath = blocker.getChildFile("sub/bank.ZorvanBank").getFullPathName();
+
+    EXPECT_FALSE(p->storeProgram(4, "Only in memory"));
+    EXPECT_EQ(p->getProgramName(4), "Only in memory");
+    EXPECT_FALSE(p->initBank());
+    EXPECT_EQ(p->getProgramName(4), "Init Program 4");
+    EXPECT_FALSE(p->reloadFactoryBank());
+    EXPECT_EQ(p->getProgramName(0), "Welcome to Veltrane");
 }
 
 TEST_F(BankFile, SavingWhereNoFolderCanBeMadeFails)
