@@ -1,0 +1,245 @@
+// The program list: opening from the top bar, the grid and its colours,
+// selection, drag-to-swap with its question, Escape, and program files dropped
+// on an entry.
+#include "TopBarTestSupport.h"
+
+using namespace zvtest;
+
+namespace
+{
+juce::Point<float> centreOf(const juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
+
+/** Writes program files named after the given names (the record of program 1 renamed). */
+juce::StringArray programFiles(ZorvanVeltraneAudioProcessor& p, const TempFolder& temp, std::initializer_list<const char*> names)
+{
+    juce::StringArray paths;
+    for (const char* name : names)
+    {
+        auto record = p.getBankProgram(1);
+        writeProgramName(record, name);
+        const auto file = temp.file(juce::String(name) + ".ZorvanProgram");
+        file.replaceWithData(&record, sizeof record);
+        paths.add(file.getFullPathName());
+    }
+    return paths;
+}
+
+struct ListFixture : TopBarFixture
+{
+    void openList() { top().mouseDown(mouseEvent(nameLabel(), { 10.0f, 10.0f })); }
+
+    /** Drags entry `from` and releases it over the centre of entry `to` (or a point of the list). */
+    void dragEntry(int from, juce::Point<int> releaseInList)
+    {
+        auto& l = list();
+        auto* source = l.getEntry(from);
+        const auto down = centreOf(*source);
+        l.mouseDown(mouseEvent(*source, down));
+        l.mouseDrag(mouseEvent(*source, down + juce::Point<float>(30.0f, 30.0f), juce::ModifierKeys::leftButtonModifier, down, 1, true));
+        // The release is reported where the entry now is, as the framework does.
+        const auto up = source->getLocalPoint(&l, releaseInList).toFloat();
+        l.mouseUp(mouseEvent(*source, up, juce::ModifierKeys::leftButtonModifier, down, 1, true));
+    }
+    juce::Point<int> centreOfEntry(int n) { return list().getEntry(n)->getBounds().getCentre(); }
+};
+} // namespace
+
+TEST(ProgramList, OpensOverTheEditorWithTheBankInAGridAndTheCurrentProgramHighlighted)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.processor->setCurrentProgram(37);
+    f.openList();
+    auto& l = f.list();
+    EXPECT_TRUE(l.isVisible());
+    EXPECT_EQ(l.getBounds(), juce::Rectangle<int>(0, 0, 1344, 700));
+    ASSERT_EQ(l.getNumEntries(), 128);
+    EXPECT_EQ(l.selectedProgram, 37);
+    EXPECT_TRUE(l.hasKeyboardFocus(true));
+
+    const struct { int n; const char* text; juce::Rectangle<int> bounds; juce::uint32 colour; } cases[] = {
+        { 0, "000: Welcome to Veltrane", { 24, 64, 158, 34 }, 0xff353540 },
+        { 7, "007: Paow Lead", { 24 + 162 * 7, 64, 158, 34 }, 0xff353540 },
+        { 8, "008: Thin Ice Pad", { 24, 102, 158, 34 }, 0xff202030 },
+        { 37, "037: Strings Psycho", { 24 + 162 * 5, 64 + 38 * 4, 158, 34 }, 0xffaa1010 },
+        { 127, "127: Init Program 127", { 24 + 162 * 7, 64 + 38 * 15, 158, 34 }, 0xff202030 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        auto* entry = l.getEntry(c.n);
+        EXPECT_EQ(entry->getName(), "Entry_" + juce::String(c.n));
+        EXPECT_EQ(entry->getText(), c.text);
+        EXPECT_EQ(entry->getBounds(), c.bounds);
+        EXPECT_EQ(entry->findColour(juce::Label::backgroundColourId), juce::Colour(c.colour));
+    }
+}
+
+TEST(ProgramList, OpeningReloadsTheBankFromItsFile)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    TempFolder temp;
+    const auto files = programFiles(*f.processor, temp, { "Dropped" });
+    f.processor->importProgramFiles(files, 3); // in memory only
+    f.openList();
+    EXPECT_EQ(f.list().getEntry(3)->getText(), "003: Call from Another Place") << "the file's bank, not the memory's";
+
+    // A bank file that cannot be read leaves the bank in memory.
+    f.processor->changeProgramName(4, juce::String::fromUTF8("N\xc3\xa4me"));
+    f.processor->bankFilePath = temp.file("missing.ZorvanBank").getFullPathName();
+    f.openList();
+    EXPECT_EQ(f.list().getEntry(4)->getText(), juce::String::fromUTF8("004: N\xc3\xa4me"));
+}
+
+TEST(ProgramList, AClickSelectsAndReloadsTheProgramAndClosesTheList)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.processor->setCurrentProgram(5);
+    f.processor->parameters[0]->setValueNotifying(0.9f); // unsaved change, dropped by the reload
+    f.openList();
+    f.list().mouseDown(mouseEvent(*f.list().getEntry(5), { 5.0f, 5.0f }));
+    f.list().mouseUp(mouseEvent(*f.list().getEntry(5), { 5.0f, 5.0f }));
+    EXPECT_EQ(f.processor->getCurrentProgram(), 5);
+    EXPECT_EQ(f.processor->parameters[0]->getValue(), f.processor->getBankProgram(5).slots[0].value / 127.0f);
+    EXPECT_FALSE(f.list().isVisible());
+
+    f.openList();
+    f.list().mouseDown(mouseEvent(*f.list().getEntry(60), { 5.0f, 5.0f }));
+    f.list().mouseUp(mouseEvent(*f.list().getEntry(60), { 5.0f, 5.0f }));
+    EXPECT_EQ(f.processor->getCurrentProgram(), 60);
+    f.window().timerCallback();
+    EXPECT_EQ(f.nameLabel().getText(), "Steel Drum Brass");
+}
+
+TEST(ProgramList, DraggingOneEntryOntoAnotherAsksAndSwapsOnYes)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.openList();
+    f.dragEntry(3, f.centreOfEntry(10));
+    EXPECT_TRUE(f.dialogOpen());
+    EXPECT_EQ(f.dialogTitle(), "SWAP PROGRAMS?");
+    EXPECT_EQ(f.dialogText(), "Are you sure you want to swap these programs?\n\nSource: 3 [Call from Another Place]\n"
+                              "Destination: 10 [Bird Pad]");
+    EXPECT_TRUE(f.list().isVisible());
+
+    f.answer(false);
+    EXPECT_EQ(f.processor->getProgramName(3), "Call from Another Place");
+    EXPECT_EQ(f.list().getEntry(3)->getBounds(), juce::Rectangle<int>(24 + 162 * 3, 64, 158, 34)) << "back in its cell";
+    EXPECT_TRUE(f.list().isVisible());
+
+    f.dragEntry(3, f.centreOfEntry(10));
+    f.answer(true);
+    EXPECT_EQ(f.processor->getProgramName(3), "Bird Pad");
+    EXPECT_EQ(f.processor->getProgramName(10), "Call from Another Place");
+    EXPECT_EQ(f.list().getEntry(3)->getText(), "003: Bird Pad");
+    EXPECT_TRUE(f.list().isVisible());
+    EXPECT_EQ(f.processor->getCurrentProgram(), 0);
+    ZorvanVeltraneAudioProcessor other; // written to the bank file at once
+    EXPECT_EQ(other.getProgramName(10), "Call from Another Place");
+}
+
+TEST(ProgramList, ReleasingOverTheTitleOrTheOwnCellClosesAndChangesNothing)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    for (const auto release : { juce::Point<int>(600, 45), juce::Point<int>(24 + 162 * 3 + 10, 70) })
+    {
+        SCOPED_TRACE(release.toString());
+        f.openList();
+        f.dragEntry(3, release);
+        EXPECT_FALSE(f.dialog().isVisible());
+        EXPECT_FALSE(f.list().isVisible());
+        EXPECT_EQ(f.processor->getProgramName(3), "Call from Another Place");
+        EXPECT_EQ(f.processor->getCurrentProgram(), 0);
+    }
+}
+
+TEST(ProgramList, EscapeClosesButNotWithShiftAndTheKeyIsPassedOn)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.openList();
+    auto& l = f.list();
+    EXPECT_FALSE(l.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), &l));
+    EXPECT_TRUE(l.isVisible());
+    EXPECT_FALSE(l.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &l));
+    EXPECT_FALSE(l.isVisible());
+}
+
+TEST(ProgramList, ThreeFilesDroppedOnEntry126FillSlots126127And0AfterTheQuestion)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    TempFolder temp;
+    const auto files = programFiles(*f.processor, temp, { "First", "Second", "Third" });
+    f.openList();
+    auto& l = f.list();
+    EXPECT_TRUE(l.isInterestedInFileDrag(files));
+    const auto at = f.centreOfEntry(126);
+
+    l.filesDropped(files, at.x, at.y);
+    EXPECT_EQ(f.dialogTitle(), "IMPORT PROGRAMS?");
+    EXPECT_EQ(f.dialogText(), "Are you sure you want to import 3 Program files?\n\nAll programs from # 126 to # 0 will be overwritten.\n");
+    f.answer(false);
+    EXPECT_EQ(f.processor->getProgramName(126), "Init Program 126");
+    EXPECT_EQ(l.getDropTarget(), -1);
+    // After a no, a click on the background closes without selecting.
+    const auto background = juce::Point<float>(5.0f, 690.0f);
+    l.mouseDown(mouseEvent(l, background));
+    l.mouseUp(mouseEvent(l, background));
+    EXPECT_FALSE(l.isVisible());
+    EXPECT_EQ(f.processor->getCurrentProgram(), 0);
+
+    f.openList();
+    l.filesDropped(files, at.x, at.y);
+    f.answer(true);
+    EXPECT_FALSE(f.dialog().isVisible());
+    EXPECT_EQ(f.processor->getProgramName(126), "First");
+    EXPECT_EQ(f.processor->getProgramName(127), "Second");
+    EXPECT_EQ(f.processor->getProgramName(0), "Third");
+    EXPECT_EQ(l.getEntry(0)->getText(), "000: Third");
+    EXPECT_EQ(f.processor->getEditBufferName(), "Welcome to Veltrane") << "the sound is not changed";
+    EXPECT_TRUE(l.isVisible());
+}
+
+TEST(ProgramList, ADroppedFileThatIsNoProgramShowsTheErrorAfterTheQuestion)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    TempFolder temp;
+    auto files = programFiles(*f.processor, temp, { "Good" });
+    temp.file("notes.txt").replaceWithText("not a program");
+    files.add(temp.file("notes.txt").getFullPathName());
+    f.openList();
+    const auto at = f.centreOfEntry(20);
+    f.list().filesDropped(files, at.x, at.y);
+    EXPECT_EQ(f.dialogText(), "Are you sure you want to import 2 Program files?\n\nAll programs from # 20 to # 21 will be overwritten.\n");
+    f.answer(true);
+    EXPECT_TRUE(f.dialogOpen());
+    EXPECT_EQ(f.dialogTitle(), "ERROR!");
+    EXPECT_EQ(f.dialogText(), "There was an error while importing your Programs.");
+    EXPECT_FALSE(f.dialog().getSecondaryButton().isVisible());
+    pumpFor(200);
+    EXPECT_TRUE(f.dialogOpen()) << "the error stays until read";
+    EXPECT_EQ(f.list().getEntry(20)->getText(), "020: Good") << "the file before the bad one stays imported";
+    f.answer(true);
+
+    // A drop outside every entry with no target pending does nothing.
+    f.list().filesDropped(files, 2, 2);
+    EXPECT_FALSE(f.dialog().isVisible());
+}
+
+TEST(ProgramList, AQuestionAnsweredAfterTheEditorClosedReachesNoList)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.openList();
+    f.dragEntry(3, f.centreOfEntry(10));
+    ASSERT_TRUE(f.dialogOpen());
+    f.editor.reset();
+    drainMessages();
+    EXPECT_EQ(f.processor->getProgramName(3), "Call from Another Place");
+}
