@@ -1,0 +1,100 @@
+// zv_testhost editor-next <plugin>
+//     Opens the plug-in's editor in a desktop window, clicks the top bar's
+//     next-program button with a real X pointer event (XTest) and prints what the
+//     host then reports: "program-before <n> <name>" and "program-after <n> <name>".
+//     Needs a display with a window manager (tests/plugin/with-display.sh).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#if ZV_HAS_XTEST
+ #include <X11/Xlib.h>
+ #include <X11/extensions/XTest.h>
+#endif
+
+#include <iostream>
+#include <memory>
+
+namespace
+{
+// The next-program button's centre in the editor at window size "Normal" (x 874..906, y 12..54).
+constexpr int nextButtonX = 874 + 16;
+constexpr int nextButtonY = 12 + 21;
+
+int failWith(const juce::String& message)
+{
+    std::cerr << "zv_testhost: " << message << std::endl;
+    return 1;
+}
+
+void report(const char* label, juce::AudioPluginInstance& plugin)
+{
+    const int n = plugin.getCurrentProgram();
+    std::cout << label << " " << n << " " << plugin.getProgramName(n) << "\n";
+}
+
+/** A left click at a screen position, as a user's mouse makes it. */
+bool clickAt(juce::Point<int> screen)
+{
+#if !ZV_HAS_XTEST
+    juce::ignoreUnused(screen);
+    return false;
+#else
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0;
+    if (ok)
+    {
+        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+        XFlush(display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(150);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return ok;
+#endif
+}
+} // namespace
+
+int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType(args[2]))
+            format->findAllTypesForFile(found, args[2]);
+    if (found.isEmpty())
+        return failWith("no plug-in found in " + args[2]);
+
+    juce::String error;
+    auto plugin = formats.createPluginInstance(*found[0], 44100.0, 512, error);
+    if (plugin == nullptr)
+        return failWith(error);
+    plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
+    plugin->prepareToPlay(44100.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+    if (window == nullptr)
+        return failWith("createEditor gave nothing");
+    window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible(true);
+    window->toFront(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // mapped, painted, timers running
+    report("program-before", *plugin);
+
+    const auto target = window->localPointToGlobal(juce::Point<int>(nextButtonX, nextButtonY));
+    if (!clickAt(target))
+        return failWith("no XTest extension on this display");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // the plug-in handles it, the host hears of it
+
+    report("program-after", *plugin);
+    plugin->editorBeingDeleted(window.get());
+    window.reset();
+    plugin->releaseResources();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    return 0;
+}
