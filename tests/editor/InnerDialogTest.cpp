@@ -215,3 +215,19 @@ TEST(MainWindow, NoticesAboutTheUsersFilesAreShownOnceInTheMessageDialog)
     drainMessages();
     EXPECT_FALSE(editor->getMainWindow()->getMessageDialog().isVisible());
 }
+
+TEST(InnerDialog, TakesPressesForDraggingOnlyWhereNoLabelOrButtonLies)
+{
+    TopBarFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    auto& d = f.dialog();
+    d.show("Message", "Text", "OK", "CANCEL", nullptr);
+    // The labels and buttons take their own presses: the dialog (and its dragger)
+    // sees one only at the edges and beside the buttons.
+    EXPECT_EQ(d.getComponentAt(3, 200), &d);
+    EXPECT_EQ(d.getComponentAt(100, 195), &d);
+    EXPECT_EQ(d.getComponentAt(300, 20), &d.getTitleLabel());
+    EXPECT_EQ(d.getComponentAt(300, 100), &d.getMessageLabel());
+    EXPECT_EQ(d.getComponentAt(300, 180), &d.getPrimaryButton());
+    f.answer(true);
+}

@@ -243,3 +243,19 @@ TEST(ProgramList, AQuestionAnsweredAfterTheEditorClosedReachesNoList)
     drainMessages();
     EXPECT_EQ(f.processor->getProgramName(3), "Call from Another Place");
 }
+
+TEST(ProgramList, ADragFromTheBackgroundEndingOnAnEntrySelectsIt)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.openList();
+    auto& l = f.list();
+    const juce::Point<float> from(5.0f, 690.0f);
+    const auto to = f.centreOfEntry(17).toFloat();
+    l.mouseDown(mouseEvent(l, from));
+    l.mouseDrag(mouseEvent(l, to, juce::ModifierKeys::leftButtonModifier, from, 1, true));
+    l.mouseUp(mouseEvent(l, to, juce::ModifierKeys::leftButtonModifier, from, 1, true));
+    EXPECT_FALSE(f.dialog().isVisible());
+    EXPECT_EQ(f.processor->getCurrentProgram(), 17);
+    EXPECT_FALSE(l.isVisible());
+}

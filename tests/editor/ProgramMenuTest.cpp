@@ -427,3 +427,19 @@ TEST(ProgramMenu, RandomizeFollowsItsRulesForEachGroup)
     // The name, the edit buffer and the bank stay.
     EXPECT_EQ(f.processor->getProgramName(1), "Veltrane Piano");
 }
+
+TEST(ProgramMenu, TheFrameworksOwnChooserOpensAndAnEditorClosedUnderItTouchesNothing)
+{
+    TopBarFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    f.top().programMenuItemChosen(3); // Import Bank, no test seam: the real chooser
+    drainMessages();
+    EXPECT_GT(desktop.getNumComponents(), windowsBefore) << "the chooser opened in a window of its own";
+    EXPECT_NE(juce::Component::getCurrentlyModalComponent(0), nullptr);
+    f.editor.reset();
+    drainMessages();
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore - 1) << "only the editor's window and the chooser's are gone";
+    EXPECT_EQ(f.processor->getCurrentProgram(), 0);
+}
