@@ -31,22 +31,46 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
 
     setSize(designWidth, designHeight);
 
+    // Never shown: it only opens menus and owns the learn window.
+    contextMenu = std::make_unique<CContextMenu>(*processor);
+    contextMenu->setBounds(0, 0, designWidth, designHeight);
+    addChildComponent(*contextMenu);
+
     tooltipWindow.showTooltips = processor->globalSettings[settingShowTooltips].load() > 0;
     tooltipLookAndFeel.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(0xff2d0f02));
     tooltipLookAndFeel.setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xffe2dd20));
     tooltipLookAndFeel.setColour(juce::TooltipWindow::textColourId, juce::Colour(0xff101010));
     tooltipWindow.setLookAndFeel(&tooltipLookAndFeel);
 
-    // Front panel. The parameter context menu, once it exists, is its mouse listener.
-    mainSection = std::make_unique<MainSection>(processor, nullptr);
+    // Front panel; the context menu listens to its parameter controls.
+    mainSection = std::make_unique<MainSection>(processor, contextMenu.get());
     mainSection->setBounds(0, 0, MainSection::width, MainSection::height);
     addAndMakeVisible(*mainSection);
     mainSection->incomingMidi = &processor->incomingMidiForEditor;
+    mainSection->onLogoClicked = [this] { showAboutCallback(); };
     mainSection->onWheel = [this](int show) { togglePageCallback(show); };
 
     bottomStrip = std::make_unique<StaticImage>(loadEditorImage("mask_cables_png"), 1);
     bottomStrip->setBounds(0, 685, designWidth, 15);
     addAndMakeVisible(*bottomStrip);
+
+    editPanel = std::make_unique<EditPanel>(contextMenu.get());
+    editPanel->setTopLeftPosition(0, 0);
+    addChildComponent(*editPanel);
+    editPanel->onValueChange = [this](int index, float value) { editParameterChangedCallback(index, value); };
+
+    settingsPanel = std::make_unique<SettingsPanel>(processor->globalSettings);
+    settingsPanel->setTopLeftPosition(0, 0);
+    addChildComponent(*settingsPanel);
+    settingsPanel->midiMap = &processor->midiMap;
+    settingsPanel->onImportMap = [this](juce::String path) { return importMidiMapCallback(path); };
+    settingsPanel->onExportMap = [this](juce::String path) { exportMidiMapCallback(path); };
+    settingsPanel->onSettingChanged = [this](int index, int value) { settingChangedCallback(index, value); };
+
+    // The program list comes here.
+
+    aboutScreen.setBounds(0, 0, getWidth(), getHeight());
+    addChildComponent(aboutScreen);
 
     for (int i = 0; i < numGlobalSettings; ++i)
         applyGlobalSetting(i, processor->globalSettings[i].load());
@@ -65,6 +89,8 @@ MainWindow::~MainWindow()
     auto& animator = juce::Desktop::getInstance().getAnimator();
     animator.cancelAnimation(mainSection.get(), false);
     animator.cancelAnimation(bottomStrip.get(), false);
+    animator.cancelAnimation(editPanel.get(), false);
+    animator.cancelAnimation(settingsPanel.get(), false);
 }
 
 void MainWindow::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000)); }
@@ -146,7 +172,8 @@ void MainWindow::timerCallback()
 {
     // The top bar's program name is refreshed here first, once the top bar exists.
     refreshFrontPanel();
-    // Then the edit page's rows and the MIDI learn window's capture, once those exist.
+    refreshEditPanel();
+    refreshLearnWindow();
 }
 
 void MainWindow::refreshFrontPanel()
@@ -180,3 +207,54 @@ void MainWindow::refreshFrontPanel()
     // The modulation light blinks with the modulation oscillator.
     mainSection->getModulationLed()->setAlpha(processor->getLfoValue() > 0.0f ? 1.0f : 0.0f);
 }
+
+void MainWindow::refreshEditPanel()
+{
+    if (editPanel == nullptr)
+        return;
+    for (int i = EditPanel::firstParameter; i <= EditPanel::lastParameter; ++i)
+    {
+        const auto& row = parameterTable[i];
+        const float step = (float) (int) ((float) row.maxValue * processor->parameters[i]->getValue());
+        editPanel->setParameterValue(row.id, step, processor->getParameterValueText(i));
+    }
+}
+
+void MainWindow::refreshLearnWindow()
+{
+    const int target = processor->midiLearnTarget.load();
+    if (target < 0 || target >= numParameters || contextMenu == nullptr)
+        return;
+    auto* learnWindow = contextMenu->getLearnWindow();
+    const auto m = processor->midiMap.get(target);
+    if (learnWindow != nullptr && m.cc >= 0)
+        learnWindow->setReceivedController(m.cc, m.channel);
+}
+
+//==============================================================================
+// Edit page, settings page and about screen
+
+void MainWindow::openEditPanelCallback()
+{
+    juce::Desktop::getInstance().getAnimator().fadeIn(editPanel.get(), EditPanel::fadeMs);
+    editPanel->grabKeyboardFocus();
+}
+
+void MainWindow::openSettingsPanelCallback()
+{
+    settingsPanel->refreshMidiTable();
+    juce::Desktop::getInstance().getAnimator().fadeIn(settingsPanel.get(), EditPanel::fadeMs);
+    settingsPanel->grabKeyboardFocus();
+}
+
+void MainWindow::showAboutCallback() { aboutScreen.show(); }
+
+void MainWindow::editParameterChangedCallback(int index, float value)
+{
+    if (index >= 0 && index < numParameters)
+        processor->parameters[index]->setValueNotifying(value);
+}
+
+bool MainWindow::importMidiMapCallback(const juce::String& path) { return processor->loadMidiMap(path); }
+
+void MainWindow::exportMidiMapCallback(const juce::String& path) { processor->saveMidiMap(path); }

@@ -10,7 +10,11 @@
 
 #include <memory>
 
+#include "CContextMenu.h"
+#include "EditPanel.h"
 #include "MainSection.h"
+#include "QuvAboutScreen.h"
+#include "SettingsPanel.h"
 #include "StaticImage.h"
 
 class ZorvanVeltraneAudioProcessor;
@@ -30,8 +34,9 @@ public:
         over animationMs; 0 ms moves it at once. Records the page in the processor. */
     void showEffectsPage(int show, int animationMs);
 
-    /** Every 50 ms: sets the front-panel controls and lights from the parameters
-        without notification. */
+    /** Every 50 ms: sets the front-panel controls and lights and the edit page's
+        rows from the parameters without notification, and shows a controller
+        captured by a running MIDI learn in the learn window. */
     void timerCallback() override;
 
     void paint(juce::Graphics& g) override;
@@ -56,10 +61,30 @@ public:
     StaticImage* getBottomStrip() const noexcept { return bottomStrip.get(); }
     myToolTipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+    EditPanel* getEditPanel() const noexcept { return editPanel.get(); }
+    SettingsPanel* getSettingsPanel() const noexcept { return settingsPanel.get(); }
+    QuvAboutScreen& getAboutScreen() noexcept { return aboutScreen; }
+    CContextMenu* getContextMenu() const noexcept { return contextMenu.get(); }
+
+    // Test access to the page commands of the top bar.
+    void openEditPanelForTesting() { openEditPanelCallback(); }
+    void openSettingsPanelForTesting() { openSettingsPanelCallback(); }
+    void showAboutForTesting() { showAboutCallback(); }
 
 private:
     void togglePageCallback(int show) { showEffectsPage(show, pageSlideMs); }
     void refreshFrontPanel();
+    void refreshEditPanel();
+    void refreshLearnWindow();
+
+    // Edit page, settings page and about screen
+    void openEditPanelCallback();
+    void openSettingsPanelCallback();
+    void showAboutCallback();
+    void editParameterChangedCallback(int index, float value);
+    void settingChangedCallback(int index, int value) { applyGlobalSetting(index, value); }
+    bool importMidiMapCallback(const juce::String& path);
+    void exportMidiMapCallback(const juce::String& path);
 
     myToolTipWindow tooltipWindow;
     juce::LookAndFeel_V4 tooltipLookAndFeel;
@@ -68,9 +93,11 @@ private:
     // The top bar (TopSection, 0, 0, 1340 x 158, above the front panel) comes here.
     std::unique_ptr<MainSection> mainSection;
     std::unique_ptr<StaticImage> bottomStrip;
-    // The edit page, settings page, program list, message dialog, write
-    // selector, about screen and parameter context menu come here, in that
-    // order; the context menu will be the front panel's mouse listener.
+    std::unique_ptr<EditPanel> editPanel;
+    std::unique_ptr<SettingsPanel> settingsPanel;
+    // The program list, message dialog and write selector come here, in that order.
+    QuvAboutScreen aboutScreen;
+    std::unique_ptr<CContextMenu> contextMenu; // mouse listener of every parameter control; destroyed first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
 };
