@@ -14,6 +14,12 @@ inline juce::AlertWindow* currentAlert()
     return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
 }
 
+/** The message of an alert box (its accessible description is "<title>. <message>"). */
+inline juce::String alertMessage(juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf(alert.getName() + ". ", false, false);
+}
+
 /** Clicks the button labelled `text` of the open alert box and runs its callback.
     False when no alert box is open or it has no such button. */
 inline bool answerAlert(const juce::String& text)
