@@ -5,7 +5,7 @@
 namespace
 {
 // Begins with one line break and ends with two, so the version line stands apart.
-const char* const credits = "\nZorvanVeltrane, a polyphonic string and brass ensemble keyboard.\n"
+const char* const credits = "\nA polyphonic string and brass ensemble keyboard.\n"
                             "Design, sound and code by Zorvan.\n\n";
 
 #ifdef JucePlugin_VersionString
