@@ -13,6 +13,10 @@ CContextMenu::CContextMenu(ZorvanVeltraneAudioProcessor& p) : processor(p)
 
 CContextMenu::~CContextMenu()
 {
+    // The editor closes during a learn: end it as "Abort" does, or the processor
+    // would go on rewriting the mapping with every controller that arrives.
+    if (learnWindow != nullptr && processor.midiLearnTarget.load() >= 0)
+        learnAbortedCallback();
     // An open menu shows the value fields and uses the look-and-feel: close it first.
     juce::PopupMenu::dismissAllActiveMenus();
     helpEntry.reset();

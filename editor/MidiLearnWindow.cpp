@@ -24,20 +24,8 @@ MidiLearnWindow::MidiLearnWindow(const juce::String& name) : parameterName(name)
     abortButton->setBounds(getWidth() - 160, getHeight() - 40, 120, 30);
     addAndMakeVisible(*abortButton);
 
-    doneButton->onClick = [this] {
-        juce::Component::SafePointer<MidiLearnWindow> self(this);
-        if (onDone)
-            onDone();
-        if (self != nullptr)
-            hide();
-    };
-    abortButton->onClick = [this] {
-        juce::Component::SafePointer<MidiLearnWindow> self(this);
-        if (onAbort)
-            onAbort();
-        if (self != nullptr)
-            hide();
-    };
+    doneButton->onClick = [this] { finish(onDone); };
+    abortButton->onClick = [this] { finish(onAbort); };
 }
 
 MidiLearnWindow::~MidiLearnWindow()
@@ -57,6 +45,15 @@ void MidiLearnWindow::showWindow(bool shouldShow)
     toFront(true);
     if (!isCurrentlyModal(false))
         enterModalState(true, nullptr, false);
+}
+
+void MidiLearnWindow::finish(const std::function<void()>& action)
+{
+    juce::Component::SafePointer<MidiLearnWindow> self(this);
+    if (action)
+        action();
+    if (self != nullptr) // the action may have deleted the window
+        hide();
 }
 
 void MidiLearnWindow::hide()
@@ -97,6 +94,6 @@ void MidiLearnWindow::mouseDrag(const juce::MouseEvent& event) { dragger.dragCom
 bool MidiLearnWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     if (isPlainEscape(key))
-        hide();
+        finish(onAbort);
     return false;
 }

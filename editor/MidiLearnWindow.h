@@ -30,7 +30,8 @@ public:
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
-    /** Escape without Shift, Ctrl or Alt hides the window and calls neither callback. */
+    /** Escape without Shift, Ctrl or Alt cancels like "Abort": a hidden learn
+        would otherwise go on rewriting the mapping with every controller moved. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
     juce::String getStatusText() const { return l2->getText(); }
@@ -41,6 +42,8 @@ public:
     static constexpr int fadeMs = 150;
 
 private:
+    /** Calls `action` (Done or Abort), then hides the window. */
+    void finish(const std::function<void()>& action);
     void hide();
 
     std::unique_ptr<SquareButton> doneButton;

@@ -301,16 +301,24 @@ TEST(MidiLearn, AbortRestoresTheMappingSavedAtTheStart)
     EXPECT_FALSE(learn->isVisible());
 }
 
-TEST(MidiLearn, EscapeHidesTheWindowButTheLearnGoesOnAndASecondLearnReplacesTheWindow)
+TEST(MidiLearn, EscapeCancelsLikeAbortAndASecondLearnReplacesTheWindow)
 {
     EditorFixture f;
     menuOf(f).handleMenuResult(16, CContextMenu::startLearnItem);
     auto* first = menuOf(f).getLearnWindow();
+    sendController(*f.processor, 3, 20, 100);
     first->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), first));
     EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(f.processor->midiLearnTarget.load(), 16);
+    // A hidden learn would go on rewriting the mapping with every controller moved.
+    EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
+    EXPECT_EQ(f.processor->midiMap.get(16), MidiMap::defaultFor(16));
+    sendController(*f.processor, 3, 21, 5);
+    EXPECT_EQ(f.processor->midiMap.get(16), MidiMap::defaultFor(16));
+
+    menuOf(f).handleMenuResult(16, CContextMenu::startLearnItem);
+    first = menuOf(f).getLearnWindow();
 
     juce::Component::SafePointer<MidiLearnWindow> old(first);
     menuOf(f).handleMenuResult(17, CContextMenu::startLearnItem);
@@ -330,4 +338,17 @@ TEST(MidiLearn, TheWindowCanBeDraggedBeyondTheMainWindow)
     learn->mouseDrag(mouseEvent(*learn, { 100.0f + 1000.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier, { 100.0f, 10.0f }, 1, true));
     EXPECT_EQ(learn->getX(), start.x + 1000);
     click(learn->getAbortButton(), { 10.0f, 10.0f });
+}
+
+TEST(MidiLearn, ClosingTheEditorDuringALearnEndsItAndRestoresTheMapping)
+{
+    EditorFixture f;
+    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+    sendController(*f.processor, 3, 20, 100);
+    EXPECT_EQ(f.processor->midiMap.get(19).cc, 20);
+    f.editor.reset();
+    EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
+    EXPECT_EQ(f.processor->midiMap.get(19), MidiMap::defaultFor(19));
+    sendController(*f.processor, 5, 30, 1);
+    EXPECT_EQ(f.processor->midiMap.get(19), MidiMap::defaultFor(19));
 }
