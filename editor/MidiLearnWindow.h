@@ -33,6 +33,7 @@ public:
     /** Escape without Shift, Ctrl or Alt cancels like "Abort": a hidden learn
         would otherwise go on rewriting the mapping with every controller moved. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
 
     juce::String getStatusText() const { return l2->getText(); }
     SquareButton& getDoneButton() noexcept { return *doneButton; }

@@ -34,18 +34,18 @@ void MidiTable::EditableTextCustomComponent::textWasEdited()
     owner.commitEdit(row, columnId, getText());
 }
 
-void MidiTable::EditableTextCustomComponent::editorShown(juce::TextEditor* editor)
+void MidiTable::EditableTextCustomComponent::editorShown(juce::TextEditor* textEditor)
 {
-    editor->setInputRestrictions(3, "-0123456789");
-    editor->setColour(juce::TextEditor::textColourId, juce::Colours::black);
-    editor->setColour(juce::TextEditor::highlightedTextColourId, juce::Colours::black);
-    editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xffffff00));
-    editor->applyColourToAllText(juce::Colours::black);
+    textEditor->setInputRestrictions(3, "-0123456789");
+    textEditor->setColour(juce::TextEditor::textColourId, juce::Colours::black);
+    textEditor->setColour(juce::TextEditor::highlightedTextColourId, juce::Colours::black);
+    textEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xffffff00));
+    textEditor->applyColourToAllText(juce::Colours::black);
 }
 
-void MidiTable::EditableTextCustomComponent::editorAboutToBeHidden(juce::TextEditor* editor)
+void MidiTable::EditableTextCustomComponent::editorAboutToBeHidden(juce::TextEditor* textEditor)
 {
-    if (editor->getText().isEmpty())
+    if (textEditor->getText().isEmpty())
         setText(owner.getText(columnId, row), juce::dontSendNotification);
 }
 

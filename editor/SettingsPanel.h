@@ -49,6 +49,7 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     /** Escape without Shift, Ctrl or Alt closes the page. Never consumes the key. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
     /** Fades out over 200 ms when showing, and hides. */
     void close();
 

@@ -73,4 +73,4 @@ TEST_P(LearnFromHost, AControllerLearnedInTheEditorDrivesTheParameterTheHostRead
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, LearnFromHost, testing::ValuesIn(formats),
-                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<Format>& paramInfo) { return std::string(paramInfo.param.label); });
