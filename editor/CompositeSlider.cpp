@@ -14,6 +14,24 @@ CompositeSlider::CompositeSlider(int numSteps, const juce::String& rowName)
 
 CompositeSlider::~CompositeSlider() = default;
 
+void CompositeSlider::mouseDown(const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown())
+        juce::Slider::mouseDown(event);
+}
+
+void CompositeSlider::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown())
+        juce::Slider::mouseDrag(event);
+}
+
+void CompositeSlider::mouseUp(const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown())
+        juce::Slider::mouseUp(event);
+}
+
 int CompositeSlider::thumbWidth() const noexcept { return steps == 1 ? trackWidth() / 2 : 20; }
 
 int CompositeSlider::thumbX() const noexcept

@@ -16,6 +16,12 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    /** The right button belongs to the context menu (a mouse listener): it
+        neither drags the row nor, on a switch row, jumps it to the clicked half. */
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
     /** Left edge of the thumb in pixels for the current value. */
     int thumbX() const noexcept;
     /** Width of the thumb: half the bar for a switch, 20 px otherwise. */

@@ -146,3 +146,26 @@ TEST(CompositeSlider, AnEmptyValueTextDrawsNoText)
     const auto image = draw(slider);
     EXPECT_FALSE(anyPixel(image, { 146, 5, 150, 25 }, juce::Colours::white, 40));
 }
+
+TEST(CompositeSlider, ARightClickLeavesTheValueToTheContextMenu)
+{
+    for (int steps : { 1, 127 })
+    {
+        SCOPED_TRACE(steps);
+        CompositeSlider slider(steps, "Row");
+        int changes = 0;
+        slider.onValueChange = [&] { ++changes; };
+        const auto right = juce::ModifierKeys::rightButtonModifier;
+        slider.mouseDown(mouseEvent(slider, { 300.0f, 17.0f }, right));
+        slider.mouseDrag(mouseEvent(slider, { 150.0f, 17.0f }, right, { 300.0f, 17.0f }, 1, true));
+        slider.mouseUp(mouseEvent(slider, { 150.0f, 17.0f }, right, { 300.0f, 17.0f }, 1, true));
+        EXPECT_EQ(slider.getValue(), 0.0);
+        EXPECT_EQ(changes, 0);
+
+        click(slider, { 300.0f, 17.0f }); // the left button still works: a switch jumps to the clicked half
+        if (steps == 1)
+        {
+            EXPECT_EQ(slider.getValue(), 1.0);
+        }
+    }
+}
