@@ -31,17 +31,23 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
 
     setSize(designWidth, designHeight);
 
+    // Never shown: it only opens menus and owns the learn window.
+    contextMenu = std::make_unique<CContextMenu>(*processor);
+    contextMenu->setBounds(0, 0, designWidth, designHeight);
+    addChildComponent(*contextMenu);
+
     tooltipWindow.showTooltips = processor->globalSettings[settingShowTooltips].load() > 0;
     tooltipLookAndFeel.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(0xff2d0f02));
     tooltipLookAndFeel.setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xffe2dd20));
     tooltipLookAndFeel.setColour(juce::TooltipWindow::textColourId, juce::Colour(0xff101010));
     tooltipWindow.setLookAndFeel(&tooltipLookAndFeel);
 
-    // Front panel. The parameter context menu, once it exists, is its mouse listener.
-    mainSection = std::make_unique<MainSection>(processor, nullptr);
+    // Front panel; the context menu listens to its parameter controls.
+    mainSection = std::make_unique<MainSection>(processor, contextMenu.get());
     mainSection->setBounds(0, 0, MainSection::width, MainSection::height);
     addAndMakeVisible(*mainSection);
     mainSection->incomingMidi = &processor->incomingMidiForEditor;
+    mainSection->onLogoClicked = [this] { showAboutCallback(); };
     mainSection->onWheel = [this](int show) { togglePageCallback(show); };
 
     addChildComponent(messageDialog);
@@ -64,6 +70,19 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
     bottomStrip->setBounds(0, 685, designWidth, 15);
     addAndMakeVisible(*bottomStrip);
 
+    editPanel = std::make_unique<EditPanel>(contextMenu.get());
+    editPanel->setTopLeftPosition(0, 0);
+    addChildComponent(*editPanel);
+    editPanel->onValueChange = [this](int index, float value) { editParameterChangedCallback(index, value); };
+
+    settingsPanel = std::make_unique<SettingsPanel>(processor->globalSettings);
+    settingsPanel->setTopLeftPosition(0, 0);
+    addChildComponent(*settingsPanel);
+    settingsPanel->midiMap = &processor->midiMap;
+    settingsPanel->onImportMap = [this](juce::String path) { return importMidiMapCallback(path); };
+    settingsPanel->onExportMap = [this](juce::String path) { exportMidiMapCallback(path); };
+    settingsPanel->onSettingChanged = [this](int index, int value) { settingChangedCallback(index, value); };
+
     programList = std::make_unique<ProgramList>(processor, &messageDialog);
     programList->onSelect = [this](int slot) { selectProgramCallback(slot); };
     programList->onSwap = [this](int a, int b) { swapProgramsCallback(a, b); };
@@ -71,6 +90,9 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
         return importProgramsCallback(files, firstSlot);
     };
     addChildComponent(*programList);
+
+    aboutScreen.setBounds(0, 0, getWidth(), getHeight());
+    addChildComponent(aboutScreen);
 
     for (int i = 0; i < numGlobalSettings; ++i)
         applyGlobalSetting(i, processor->globalSettings[i].load());
@@ -98,6 +120,8 @@ MainWindow::~MainWindow()
     animator.cancelAnimation(mainSection.get(), false);
     animator.cancelAnimation(bottomStrip.get(), false);
     animator.cancelAnimation(programList.get(), false);
+    animator.cancelAnimation(editPanel.get(), false);
+    animator.cancelAnimation(settingsPanel.get(), false);
 }
 
 void MainWindow::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000)); }
@@ -181,7 +205,8 @@ void MainWindow::timerCallback()
     if (topSection != nullptr && topSection->shownProgram != processor->currentProgram.load())
         topSection->refreshProgramName({});
     refreshFrontPanel();
-    // Then the edit page's rows and the MIDI learn window's capture, once those exist.
+    refreshEditPanel();
+    refreshLearnWindow();
 }
 
 void MainWindow::refreshFrontPanel()
@@ -223,7 +248,8 @@ void MainWindow::showFileNotices()
         messageDialog.show("NOTICE", notices.joinIntoString("\n"), "OK", "CANCEL", nullptr);
 }
 
-//==============================================================================
+//=======================================================================}
+
 void MainWindow::openProgramListCallback()
 {
     // The list shows the bank as the bank file holds it now (the bank in memory
@@ -248,12 +274,54 @@ void MainWindow::swapProgramsCallback(int a, int b) { processor->swapPrograms(a,
 bool MainWindow::importProgramsCallback(const juce::StringArray& files, int firstSlot)
 {
     return processor->importProgramFiles(files, firstSlot);
+=======
+void MainWindow::refreshEditPanel()
+{
+    if (editPanel == nullptr)
+        return;
+    for (int i = EditPanel::firstParameter; i <= EditPanel::lastParameter; ++i)
+    {
+        const auto& row = parameterTable[i];
+        const float step = (float) (int) ((float) row.maxValue * processor->parameters[i]->getValue());
+        editPanel->setParameterValue(row.id, step, processor->getParameterValueText(i));
+    }
+}
+
+void MainWindow::refreshLearnWindow()
+{
+    const int target = processor->midiLearnTarget.load();
+    if (target < 0 || target >= numParameters || contextMenu == nullptr)
+        return;
+    auto* learnWindow = contextMenu->getLearnWindow();
+    const auto m = processor->midiMap.get(target);
+    if (learnWindow != nullptr && m.cc >= 0)
+        learnWindow->setReceivedController(m.cc, m.channel);
 }
 
 //==============================================================================
 // Edit page, settings page and about screen
-void MainWindow::openEditPanelCallback() {}
 
-void MainWindow::openSettingsPanelCallback() {}
+void MainWindow::openEditPanelCallback()
+{
+    juce::Desktop::getInstance().getAnimator().fadeIn(editPanel.get(), EditPanel::fadeMs);
+    editPanel->grabKeyboardFocus();
+}
 
-void MainWindow::showAboutCallback() {}
+void MainWindow::openSettingsPanelCallback()
+{
+    settingsPanel->refreshMidiTable();
+    juce::Desktop::getInstance().getAnimator().fadeIn(settingsPanel.get(), EditPanel::fadeMs);
+    settingsPanel->grabKeyboardFocus();
+}
+
+void MainWindow::showAboutCallback() { aboutScreen.show(); }
+
+void MainWindow::editParameterChangedCallback(int index, float value)
+{
+    if (index >= 0 && index < numParameters)
+        processor->parameters[index]->setValueNotifying(value);
+}
+
+bool MainWindow::importMidiMapCallback(const juce::String& path) { return processor->loadMidiMap(path); }
+
+void MainWindow::exportMidiMapCallback(const juce::String& path) { processor->saveMidiMap(path); }

@@ -10,9 +10,13 @@
 
 #include <memory>
 
+#include "CContextMenu.h"
+#include "EditPanel.h"
 #include "InnerDialog.h"
 #include "MainSection.h"
 #include "ProgramList.h"
+#include "QuvAboutScreen.h"
+#include "SettingsPanel.h"
 #include "StaticImage.h"
 #include "TopSection.h"
 #include "WriteProgramSelector.h"
@@ -35,8 +39,9 @@ public:
     void showEffectsPage(int show, int animationMs);
 
     /** Every 50 ms: refreshes the top bar's program name when the current
-        program changed, then sets the front-panel controls and lights from the
-        parameters without notification. */
+        program changed, sets the front-panel controls and lights and the edit
+        page's rows from the parameters without notification, and shows a
+        controller captured by a running MIDI learn in the learn window. */
     void timerCallback() override;
 
     void paint(juce::Graphics& g) override;
@@ -65,6 +70,15 @@ public:
     StaticImage* getBottomStrip() const noexcept { return bottomStrip.get(); }
     myToolTipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+    EditPanel* getEditPanel() const noexcept { return editPanel.get(); }
+    SettingsPanel* getSettingsPanel() const noexcept { return settingsPanel.get(); }
+    QuvAboutScreen& getAboutScreen() noexcept { return aboutScreen; }
+    CContextMenu* getContextMenu() const noexcept { return contextMenu.get(); }
+
+    // Test access to the page commands of the top bar.
+    void openEditPanelForTesting() { openEditPanelCallback(); }
+    void openSettingsPanelForTesting() { openSettingsPanelCallback(); }
+    void showAboutForTesting() { showAboutCallback(); }
 
 private:
     void togglePageCallback(int show) { showEffectsPage(show, pageSlideMs); }
@@ -76,11 +90,17 @@ private:
     void selectProgramCallback(int slot);
     void swapProgramsCallback(int a, int b);
     bool importProgramsCallback(const juce::StringArray& files, int firstSlot);
+    void refreshEditPanel();
+    void refreshLearnWindow();
 
     // Edit page, settings page and about screen
     void openEditPanelCallback();
     void openSettingsPanelCallback();
     void showAboutCallback();
+    void editParameterChangedCallback(int index, float value);
+    void settingChangedCallback(int index, int value) { applyGlobalSetting(index, value); }
+    bool importMidiMapCallback(const juce::String& path);
+    void exportMidiMapCallback(const juce::String& path);
 
     myToolTipWindow tooltipWindow;
     juce::LookAndFeel_V4 tooltipLookAndFeel;
@@ -89,12 +109,13 @@ private:
     std::unique_ptr<TopSection> topSection;
     std::unique_ptr<MainSection> mainSection;
     std::unique_ptr<StaticImage> bottomStrip;
-    // The edit page and the settings page come here, in that order.
+    std::unique_ptr<EditPanel> editPanel;
+    std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<ProgramList> programList;
     InnerDialog messageDialog; // shared by the top bar and the program list
     WriteProgramSelector writeSelector;
-    // The about screen and the parameter context menu come here, in that order;
-    // the context menu will be the front panel's mouse listener.
+    QuvAboutScreen aboutScreen;
+    std::unique_ptr<CContextMenu> contextMenu; // mouse listener of every parameter control; destroyed first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
 };

@@ -33,6 +33,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "LearnCommand.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -651,6 +653,7 @@ int main(int argc, char** argv)
     else if (args.size() >= 3 && args[1] == "editor")
         result = editor(formats, args);
     else if (args.size() >= 3 && args[1] == "editor-next") { int editorNextProgram(juce::AudioPluginFormatManager&, const juce::StringArray&); result = editorNextProgram(formats, args); }
+    else if (args.size() >= 3 && args[1] == "learn") result = learnFromEditor(formats, args);
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"
                       " | audition <plugin> <outdir> [options] | editor <plugin> [--times N]");

@@ -1,0 +1,44 @@
+#pragma once
+// A 350 x 35 horizontal slider in whole steps that draws its own name at the
+// left (140 px), a coloured bar with a thumb and the value's display text
+// (170 px), and keeps the framework's editable number box at the right (40 px).
+// The edit page uses one per parameter, with 1 step (a switch) or 127.
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CompositeSlider : public juce::Slider
+{
+public:
+    /** Range 0..steps in whole steps; size 350 x 35, position unchanged. */
+    CompositeSlider(int steps, const juce::String& name);
+    ~CompositeSlider() override;
+
+    void paint(juce::Graphics& g) override;
+
+    /** The right button belongs to the context menu (a mouse listener): it
+        neither drags the row nor, on a switch row, jumps it to the clicked half. */
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
+    /** Left edge of the thumb in pixels for the current value. */
+    int thumbX() const noexcept;
+    /** Width of the thumb: half the bar for a switch, 20 px otherwise. */
+    int thumbWidth() const noexcept;
+    int trackWidth() const noexcept { return getWidth() - valueBoxWidth - labelWidth; }
+
+    const int labelWidth = 140;   // name area at the left
+    const int valueBoxWidth = 40; // number box at the right
+    const int steps;              // maximum value: 1 or 127
+    const int halfSteps;          // steps / 2: the value text changes side above it
+    const juce::String name;
+    juce::Colour colour { 0xff6f606f }; // thumb and bar outline
+    juce::String valueText { "0" };     // display text inside the bar; empty draws none
+
+    static constexpr int width = 350;
+    static constexpr int height = 35;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CompositeSlider)
+};

@@ -1,0 +1,207 @@
+// zv_testhost learn <plugin>
+//   Opens the plug-in's editor in a desktop window and teaches the master volume
+//   fader a controller the way a user does: a right click on the fader, a left
+//   click on "Start MIDI Learn" in the menu that opens (found on the screen by
+//   its red text), controller 20 on channel 3 sent into processBlock, a click on
+//   the learn window's "Done". Then sends controller 20 from the host and reads
+//   the parameter back through the host's own parameter object. Prints:
+//     value-before-learn <v>   after controller 20 = 33, before the learn
+//     value-after-learn <v>    after controller 20 = 33, once learned
+//     value-other-cc <v>       after controller 21 = 90, which nothing learned
+//   Mouse clicks are real X events (XTest), so the window system routes them.
+//   Needs a display with a window manager, a 1340 x 700 editor (window size
+//   "Normal") and a fresh HOME.
+
+#include "LearnCommand.h"
+
+#include <iostream>
+
+#if ZV_TESTHOST_HAS_XTEST
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+ #include <X11/extensions/XTest.h>
+#endif
+
+namespace
+{
+int learnFail(const juce::String& message)
+{
+    std::cerr << "zv_testhost: " << message << std::endl;
+    return 1;
+}
+
+constexpr int masterVolume = 19;            // com_mst
+const juce::Point<int> masterFader { 1233, 290 }; // the fader's handle area, editor coordinates
+const juce::Point<int> doneButton { 570, 405 };   // "Done" of the learn window centred in 1340 x 700
+const juce::Point<int> learnWindowOrigin { 470, 270 }; // where that window's frame starts
+
+void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+void sendController(juce::AudioPluginInstance& plugin, int channel, int cc, int value)
+{
+    juce::AudioBuffer<float> audio(juce::jmax(2, plugin.getTotalNumOutputChannels()), 512);
+    audio.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(channel, cc, value), 0);
+    plugin.processBlock(audio, midi);
+    runFor(300); // the wrapper passes parameter changes to the host side on its message thread
+}
+
+float masterValue(juce::AudioPluginInstance& plugin)
+{
+    return plugin.getParameters()[masterVolume]->getValue();
+}
+
+#if ZV_TESTHOST_HAS_XTEST
+struct XScreenDriver
+{
+    Display* display = XOpenDisplay(nullptr);
+    ~XScreenDriver()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    void click(juce::Point<int> at, unsigned int button)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
+        XFlush(display);
+        runFor(100);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XFlush(display);
+        runFor(80);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        runFor(400);
+    }
+
+    /** The whole screen as 0xRRGGBB values, row by row. */
+    std::vector<uint32_t> capture(int& width, int& height)
+    {
+        const auto root = DefaultRootWindow(display);
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(display, root, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        std::vector<uint32_t> pixels((size_t) width * (size_t) height, 0);
+        if (XImage* image = XGetImage(display, root, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels[(size_t) y * (size_t) width + (size_t) x] = (uint32_t) (XGetPixel(image, x, y) & 0xffffff);
+            XDestroyImage(image);
+        }
+        return pixels;
+    }
+};
+
+bool nearColour(uint32_t pixel, uint32_t colour, int tolerance)
+{
+    for (int shift : { 16, 8, 0 })
+        if (std::abs((int) ((pixel >> shift) & 0xff) - (int) ((colour >> shift) & 0xff)) > tolerance)
+            return false;
+    return true;
+}
+
+/** Bounds of the pixels that have `colour` now and did not before; false when none. */
+bool findNewColour(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width, uint32_t colour,
+                   juce::Rectangle<int>& found)
+{
+    juce::Rectangle<int> box;
+    bool any = false;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (nearColour(after[i], colour, 24) && !nearColour(before[i], colour, 24))
+        {
+            const juce::Rectangle<int> pixel((int) (i % (size_t) width), (int) (i / (size_t) width), 1, 1);
+            box = any ? box.getUnion(pixel) : pixel;
+            any = true;
+        }
+    found = box;
+    return any;
+}
+#endif
+} // namespace
+
+int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
+{
+#if !ZV_TESTHOST_HAS_XTEST
+    juce::ignoreUnused(formats, args);
+    return learnFail("built without the XTest extension");
+#else
+    XScreenDriver screen;
+    if (screen.display == nullptr)
+        return learnFail("no display");
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType(args[2]))
+            format->findAllTypesForFile(found, args[2]);
+    if (found.isEmpty())
+        return learnFail("no plug-in found in " + args[2]);
+    juce::String error;
+    auto plugin = formats.createPluginInstance(*found[0], 44100.0, 512, error);
+    if (plugin == nullptr)
+        return learnFail(error);
+    plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
+    plugin->prepareToPlay(44100.0, 512);
+
+    sendController(*plugin, 3, 20, 33);
+    std::cout << "value-before-learn " << juce::String(masterValue(*plugin), 4) << std::endl;
+
+    std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+    if (window == nullptr)
+        return learnFail("createEditor gave nothing");
+    window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible(true);
+    window->toFront(true);
+    runFor(1500);
+    if (window->getWidth() != 1340 || window->getHeight() != 700)
+        return learnFail("the editor is not 1340 x 700");
+    const auto origin = window->getScreenPosition();
+
+    int width = 0, height = 0;
+    const auto beforeMenu = screen.capture(width, height);
+    // Waits up to 3 s for new pixels of `colour` on the screen.
+    auto waitForColour = [&](uint32_t colour, juce::Rectangle<int>& found) {
+        for (int attempt = 0; attempt < 15; ++attempt)
+        {
+            runFor(200);
+            if (findNewColour(beforeMenu, screen.capture(width, height), width, colour, found))
+                return true;
+        }
+        return false;
+    };
+
+    // A window that has only just been mapped may miss the first click: try again.
+    juce::Rectangle<int> learnItem;
+    bool menuOpened = false;
+    for (int attempt = 0; attempt < 3 && !menuOpened; ++attempt)
+    {
+        screen.click(origin + masterFader, 3); // right button
+        menuOpened = waitForColour(0xee1100, learnItem); // the item's red text
+    }
+    if (!menuOpened)
+        return learnFail("no menu with \"Start MIDI Learn\" opened");
+    std::cout << "menu-item-found" << std::endl;
+    screen.click(learnItem.getCentre(), 1);
+
+    juce::Rectangle<int> frame;
+    if (!waitForColour(0xff0000, frame)) // the learn window's red frame
+        return learnFail("no learn window opened");
+    std::cout << "learn-window " << (frame.getPosition() - origin).toString() << std::endl;
+    sendController(*plugin, 3, 20, 100); // captured by the learn, and drives the fader at once
+    runFor(300);
+    screen.click(frame.getPosition() + doneButton - learnWindowOrigin, 1);
+
+    sendController(*plugin, 3, 20, 33);
+    std::cout << "value-after-learn " << juce::String(masterValue(*plugin), 4) << std::endl;
+    sendController(*plugin, 3, 21, 90);
+    std::cout << "value-other-cc " << juce::String(masterValue(*plugin), 4) << std::endl;
+
+    plugin->editorBeingDeleted(window.get());
+    window.reset();
+    runFor(100);
+    plugin->releaseResources();
+    return 0;
+#endif
+}
