@@ -92,6 +92,16 @@ void VoiceBank::prepare(double rate)
         resolveKeyColumns(key);
     }
     awakeKeys[0] = awakeKeys[1] = ~0ull;
+    historySample.assign((size_t)historyLength, 0);
+    historyPhase.assign((size_t)historyLength * 12, 0.0);
+    historyGate.assign((size_t)historyLength, 0);
+    historyEnvelope.assign((size_t)historyLength, 0);
+    historyTransposeUp.assign((size_t)historyLength, 0);
+    historyNext = 0;
+    historyCount = 0;
+    sampleCount = 0;
+    for (int section = 0; section < 3; ++section)
+        skipping[section] = false;
 
     // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
     for (ExpEnvelope& env : keyEnvelope)
@@ -291,6 +301,26 @@ float VoiceBank::renderSample() noexcept
     // (see awakeKeys) add exactly 0 and are not visited.
     int jobs = 0;
     const bool prepared = oscillatorStorage != nullptr; // no voices before prepare
+
+    // A section switched off whose fade is at 0 stays at 0 through this sample's
+    // fade step: it adds exactly 0 (the brass sum is not even read), so its
+    // voices are skipped. One switched on again first catches up.
+    const bool skip[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
+                           prepared && !strings16On && !(strings16Fade.level > 0.0f),
+                           prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    for (int section = 0; section < 3; ++section)
+    {
+        if (skip[section] == skipping[section])
+            continue;
+        if (skip[section])
+            skipStart[section] = sampleCount;
+        else
+            replaySkippedSamples((Section)section);
+        skipping[section] = skip[section];
+    }
+    const bool anySkipped = skip[0] || skip[1] || skip[2];
+    const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
+    uint64_t gateSounds = 0, envelopeSounds = 0; // for the history
     for (int word = 0; word < 2; ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -313,6 +343,11 @@ float VoiceBank::renderSample() noexcept
 
             const bool brassSounds = envelope.state != 0;
             const bool stringsSound = gate.state != 0;
+            if (anySkipped)
+            {
+                gateSounds |= (uint64_t)stringsSound << key;
+                envelopeSounds |= (uint64_t)brassSounds << key;
+            }
             if (!brassSounds && !stringsSound)
             {
                 // Its voices are silent: it adds b * env = 0 and tone * smoothed = 0.
@@ -337,7 +372,7 @@ float VoiceBank::renderSample() noexcept
             float brassValue = 0.0f;
             const auto brassColumn = keyColumnBrass[key];
             WavetableOscillator* brass = brassOsc[key];
-            const bool brassRendered = brassSounds && brass->length != 0;
+            const bool brassRendered = brassSounds && renderBrass && brass->length != 0;
             if (brassRendered)
             {
                 brassValue = brassColumn != nullptr ? segmentValue(brassColumn, lowPos) : brass->interpolate(lowPhase);
@@ -350,7 +385,7 @@ float VoiceBank::renderSample() noexcept
             if (stringsSound)
             {
                 WavetableOscillator* low = strings16Osc[key];
-                if (low->length != 0)
+                if (render16 && low->length != 0)
                 {
                     const auto lowColumn = keyColumnLow[key];
                     float value;
@@ -365,7 +400,7 @@ float VoiceBank::renderSample() noexcept
                     ++jobs;
                 }
                 WavetableOscillator* high = strings8Osc[key];
-                if (high->length != 0)
+                if (render8 && high->length != 0)
                 {
                     const auto highColumn = keyColumnHigh[key];
                     float value;
@@ -394,6 +429,19 @@ float VoiceBank::renderSample() noexcept
     }
 
     WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
+
+    if (anySkipped && (gateSounds | envelopeSounds) != 0)
+    {
+        const size_t slot = (size_t)historyNext;
+        historySample[slot] = sampleCount;
+        std::memcpy(&historyPhase[slot * 12], masterPhase, sizeof masterPhase);
+        historyGate[slot] = gateSounds;
+        historyEnvelope[slot] = envelopeSounds;
+        historyTransposeUp[slot] = transposeUp ? 1 : 0;
+        historyNext = historyNext + 1 == historyLength ? 0 : historyNext + 1;
+        ++historyCount;
+    }
+    ++sampleCount;
 
     // The sums in key order; keys without a job would add exactly +0.
     float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
@@ -452,6 +500,48 @@ float VoiceBank::renderSample() noexcept
     const double high = (double)x * hp.gain - hp.low - hp.damping * hp.band;
     hp.band += hp.f * high;
     return (float)high;
+}
+
+void VoiceBank::replaySkippedSamples(Section section) noexcept
+{
+    // The records of this section's skip that the ring still holds, oldest
+    // first; each voice renders exactly what the Part's loop rendered for it in
+    // those samples (WavetableOscillator::render is the loop's own step).
+    const int held = (int)std::min<uint64_t>(historyCount, (uint64_t)historyLength);
+    int count = 0;
+    for (int slot = historyNext; count < held; ++count)
+    {
+        slot = slot == 0 ? historyLength - 1 : slot - 1;
+        if (historySample[(size_t)slot] < skipStart[section])
+            break;
+    }
+    const int first = (historyNext - count + historyLength) % historyLength;
+    const std::vector<uint64_t>& sounding = section == brassSection ? historyEnvelope : historyGate;
+    WavetableOscillator* const* voices =
+        section == brassSection ? brassOsc : (section == strings16Section ? strings16Osc : strings8Osc);
+    uint64_t everSounded = 0;
+    for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+        everSounded |= sounding[(size_t)slot];
+    while (everSounded != 0)
+    {
+        const int key = lowestSetBit(everSounded);
+        everSounded &= everSounded - 1;
+        WavetableOscillator* voice = voices[key];
+        if (voice == nullptr || voice->length == 0)
+            continue;
+        const uint64_t bit = 1ull << key;
+        for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+        {
+            if ((sounding[(size_t)slot] & bit) == 0)
+                continue;
+            const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+            const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+            if (section == strings8Section)
+                voice->render(transpose * phase);
+            else
+                voice->render(transpose * 0.5 * phase);
+        }
+    }
 }
 
 void VoiceBank::setBrassFilterAttack(float e) noexcept
