@@ -42,7 +42,8 @@ public:
             return restOutput;
 
         float before[numBands][2];
-        const bool silent = x == 0.0f;
+        // Only every 256th silent step is compared (one that keeps moving costs little).
+        const bool silent = x == 0.0f && (++silentSteps & 255) == 0;
         if (silent)
             for (int i = 0; i < numBands; ++i)
                 before[i][0] = filters[i].s1, before[i][1] = filters[i].s2;
@@ -99,6 +100,7 @@ private:
     // running state: at rest when the last step, with silent input restInput,
     // left every state exactly as it was (bit for bit); setBand and reset end it.
     bool atRest = false;
+    unsigned silentSteps = 0;
     float restInput = 0.0f;
     float restOutput = 0.0f;
 };

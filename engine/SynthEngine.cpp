@@ -117,8 +117,10 @@ float SynthEngine::processStringsChain(float x) noexcept
         && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0)
         return restOutput;
 
-    // Silence is where the chain comes to rest: only then is a step compared.
-    const bool silent = x == 0.0f;
+    // Silence is where the chain comes to rest: only then, and only every 256th
+    // silent sample (a chain that keeps moving in silence costs next to nothing),
+    // is a step compared.
+    const bool silent = x == 0.0f && (++silentSteps & 255) == 0;
     if (silent)
     {
         std::memcpy(restVoicing, voicingEq, sizeof voicingEq);

@@ -105,6 +105,7 @@ private:
     // bit against restChain every sample (the sections are public).
     float processStringsChain(float x) noexcept;
     bool chainAtRest = false;
+    unsigned silentSteps = 0;
     float restInput = 0.0f;
     float restOutput = 0.0f;
     Biquad restVoicing[7];

@@ -320,7 +320,6 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    uint64_t gateSounds = 0, envelopeSounds = 0; // for the history
     for (int word = 0; word < 2; ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -343,11 +342,6 @@ float VoiceBank::renderSample() noexcept
 
             const bool brassSounds = envelope.state != 0;
             const bool stringsSound = gate.state != 0;
-            if (anySkipped)
-            {
-                gateSounds |= (uint64_t)stringsSound << key;
-                envelopeSounds |= (uint64_t)brassSounds << key;
-            }
             if (!brassSounds && !stringsSound)
             {
                 // Its voices are silent: it adds b * env = 0 and tone * smoothed = 0.
@@ -430,6 +424,18 @@ float VoiceBank::renderSample() noexcept
 
     WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
 
+    // The history: which keys sounded (only keys still awake can have).
+    uint64_t gateSounds = 0, envelopeSounds = 0;
+    if (anySkipped)
+    {
+        const uint64_t awake = awakeKeys[0] & ((1ull << numKeys) - 1); // keys 0..60
+        for (uint64_t bits = awake; bits != 0; bits &= bits - 1)
+        {
+            const int key = lowestSetBit(bits);
+            gateSounds |= (uint64_t)(stringGate[key].state != 0) << key;
+            envelopeSounds |= (uint64_t)(keyEnvelope[key].state != 0) << key;
+        }
+    }
     if (anySkipped && (gateSounds | envelopeSounds) != 0)
     {
         const size_t slot = (size_t)historyNext;
