@@ -92,6 +92,7 @@ void VoiceBank::prepare(double rate)
         resolveKeyColumns(key);
     }
     awakeKeys[0] = awakeKeys[1] = ~0ull;
+    lanesDirty = true;
     historySample.assign((size_t)historyLength, 0);
     historyPhase.assign((size_t)historyLength * 12, 0.0);
     historyGate.assign((size_t)historyLength, 0);
@@ -320,7 +321,12 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    for (int word = 0; word < 2; ++word)
+    if (prepared && lanesDirty)
+        loadLanes();
+    const bool inLanes = prepared && lanesUsable;
+    if (inLanes)
+        jobs = gatherJobsInLanes(transpose, renderBrass, render16, render8);
+    for (int word = 0; word < (inLanes ? 0 : 2); ++word)
     {
         uint64_t bits = awakeKeys[word];
         while (bits != 0)
@@ -350,7 +356,10 @@ float VoiceBank::renderSample() noexcept
                 if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
                     && !std::signbit(gate.level)
                     && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
+                {
                     awakeKeys[word] &= ~(1ull << bit);
+                    lanesDirty = true;
+                }
                 continue;
             }
 
@@ -508,6 +517,129 @@ float VoiceBank::renderSample() noexcept
     return (float)high;
 }
 
+void VoiceBank::loadLanes() noexcept
+{
+    lanesDirty = false;
+    lanesUsable = true;
+    KeyLanes& k = lanes;
+    int slot = 0;
+    for (uint64_t bits = awakeKeys[0] & ((1ull << numKeys) - 1); bits != 0; bits &= bits - 1, ++slot)
+    {
+        const int key = lowestSetBit(bits);
+        const ExpEnvelope& e = keyEnvelope[key];
+        const KeyRamp& g = stringGate[key];
+        if (e.onsetDelayOn || e.releaseAfterPeak || keyColumnLow[key] == nullptr || keyColumnHigh[key] == nullptr
+            || keyColumnBrass[key] != keyColumnLow[key] || brassOsc[key]->length == 0
+            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0)
+        {
+            lanesUsable = false;
+            return;
+        }
+        k.key[slot] = key;
+        k.envOut[slot] = e.output;
+        k.envCoef[slot] = e.coef;
+        k.envPeak[slot] = e.peak;
+        k.envBase[slot] = (double)e.base;
+        k.envState[slot] = e.state;
+        k.gateLevel[slot] = g.level;
+        k.gateAttack[slot] = g.attackStep;
+        k.gateRelease[slot] = g.releaseStep;
+        k.gateState[slot] = g.state;
+        k.smoothLevel[slot] = stringSmoother[key].level;
+        k.smoothCoef[slot] = stringSmoother[key].coef;
+        k.octave[slot] = octaveFactor[key];
+        k.semitone[slot] = semitone[key];
+        k.lowColumn[slot] = keyColumnLow[key];
+        k.highColumn[slot] = keyColumnHigh[key];
+    }
+    k.count = slot;
+    // Idle lanes up to the next group of four: silent, reading a valid column.
+    for (; (slot & 3) != 0; ++slot)
+    {
+        k.key[slot] = 0;
+        k.envOut[slot] = k.envCoef[slot] = k.envPeak[slot] = k.envBase[slot] = 0.0;
+        k.envState[slot] = k.gateState[slot] = 0;
+        k.gateLevel[slot] = k.gateAttack[slot] = k.gateRelease[slot] = 0.0f;
+        k.smoothLevel[slot] = k.smoothCoef[slot] = 0.0f;
+        k.octave[slot] = 0.0;
+        k.semitone[slot] = 0;
+        k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
+    }
+}
+
+int VoiceBank::gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept
+{
+    KeyLanes& k = lanes;
+    k.step(masterPhase, transpose, crescendoLevel);
+    int jobs = 0;
+    for (int slot = 0; slot < k.count; ++slot)
+    {
+        const int key = k.key[slot];
+        ExpEnvelope& envelope = keyEnvelope[key];
+        KeyRamp& gate = stringGate[key];
+        // The key objects follow the lanes.
+        envelope.output = k.envOut[slot];
+        if (k.envEnded[slot] != 0)
+        {
+            envelope.state = 0;
+            envelope.segmentSamples = 0;
+            envelope.coef = 1.0;
+        }
+        gate.level = k.gateLevel[slot];
+        gate.state = k.gateState[slot];
+        const float smoothed = k.smoothLevel[slot];
+        stringSmoother[key].level = smoothed;
+
+        const bool brassSounds = envelope.state != 0;
+        const bool stringsSound = gate.state != 0;
+        if (!brassSounds && !stringsSound)
+        {
+            // As in the per-key loop: a key at rest leaves the awake set.
+            const float previousSmoothed = k.previousSmoothed[slot];
+            if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
+                && !std::signbit(gate.level) && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
+            {
+                awakeKeys[key >> 6] &= ~(1ull << (key & 63));
+                lanesDirty = true;
+            }
+            continue;
+        }
+
+        const float value = k.lowValue[slot]; // the 16' and brass voices share the column and position
+        if (brassSounds && renderBrass)
+        {
+            jobOscillator[jobs] = brassOsc[key];
+            jobInput[jobs] = value;
+            jobWeight[jobs] = k.env[slot];
+            jobSum[jobs] = 0;
+            ++jobs;
+        }
+        if (stringsSound)
+        {
+            if (render16)
+            {
+                jobOscillator[jobs] = strings16Osc[key];
+                jobInput[jobs] = value;
+                jobWeight[jobs] = smoothed;
+                jobSum[jobs] = 1;
+                ++jobs;
+            }
+            if (render8)
+            {
+                WavetableOscillator* high = strings8Osc[key];
+                jobOscillator[jobs] = high;
+                jobInput[jobs] = k.highValid[slot] != 0
+                                     ? k.highValue[slot]
+                                     : interpolate(*high, transpose * (masterPhase[semitone[key]] * octaveFactor[key]));
+                jobWeight[jobs] = smoothed;
+                jobSum[jobs] = 2;
+                ++jobs;
+            }
+        }
+    }
+    return jobs;
+}
+
 void VoiceBank::replaySkippedSamples(Section section) noexcept
 {
     // The records of this section's skip that the ring still holds, oldest
@@ -607,6 +739,7 @@ void VoiceBank::setBrassVcfType(int type) noexcept
 void VoiceBank::setStringsSustain(float e) noexcept
 {
     sustainValue = e;
+    lanesDirty = true;
     if (sustainModOff && brassOn && (strings16On || strings8On))
     {
         for (int key = 0; key < numKeys; ++key)
@@ -628,6 +761,7 @@ void VoiceBank::setStringsSustain(float e) noexcept
 
 void VoiceBank::setStringsCrescendo(float e) noexcept
 {
+    lanesDirty = true;
     crescendoTime = e * 2.5f + 0.014f;
     crescendoStep = 1.0f / (crescendoTime * sampleRate);
     for (int key = 0; key < numKeys; ++key)

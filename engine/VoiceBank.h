@@ -33,6 +33,7 @@
 #include "Biquad.h"
 #include "BrassFilter.h"
 #include "ExpEnvelope.h"
+#include "KeyLanes.h"
 #include "KeyRamp.h"
 #include "WavetableOscillator.h"
 #include "Wavetables.h"
@@ -210,7 +211,22 @@ private:
     // skipping it gives identical results. noteOn and noteOff (the only calls that
     // wake a key) and prepare put keys back. Bit k of word k / 64.
     uint64_t awakeKeys[2] = {~0ull, ~0ull};
-    void wakeKey(int key) noexcept { awakeKeys[key >> 6] |= 1ull << (key & 63); }
+    void wakeKey(int key) noexcept
+    {
+        awakeKeys[key >> 6] |= 1ull << (key & 63);
+        lanesDirty = true;
+    }
+    // The awake keys in vector lanes (KeyLanes): loaded from the key objects
+    // whenever the awake set or a key's envelope, gate or steps change (noteOn,
+    // noteOff, the setters), and written back to them every sample. Keys the
+    // lanes cannot take (an envelope with onset delay or release at the peak, a
+    // foreign table) send the whole sample through the per-key loop.
+    KeyLanes lanes;
+    bool lanesDirty = true;
+    bool lanesUsable = false;
+    void loadLanes() noexcept;
+    // The lane form of the key loop: fills the job lists exactly as the per-key loop does.
+    int gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept;
     // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
     // the voice reads a foreign table), resolved in noteOn and prepare, the only
     // places that change a voice's table, cycle or column.
