@@ -14,6 +14,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "FrameCases.h"
 #include "SynthEngine.h"
 
 namespace
@@ -58,10 +59,10 @@ private:
     unsigned saved = 0;
 };
 
-void runEngine(benchmark::State& state, const std::vector<int>& notes, std::initializer_list<ParameterValue> extra,
-               bool flushToZero = true)
+// An engine with the default parameters, the extra ones and the notes held,
+// past the attacks and section fades.
+std::unique_ptr<SynthEngine> heldEngine(const std::vector<int>& notes, const std::vector<ParameterValue>& extra)
 {
-    FlushToZero ftz(flushToZero);
     auto engine = std::make_unique<SynthEngine>(engineRate);
     for (const auto& p : defaults)
         engine->setParameter(p.index, p.value);
@@ -69,8 +70,16 @@ void runEngine(benchmark::State& state, const std::vector<int>& notes, std::init
         engine->setParameter(p.index, p.value);
     for (int note : notes)
         engine->noteOn(note);
-    for (int i = 0; i < 22050; ++i) // past the attacks and section fades
+    for (int i = 0; i < 22050; ++i)
         benchmark::DoNotOptimize(engine->renderSample());
+    return engine;
+}
+
+void runEngine(benchmark::State& state, const std::vector<int>& notes, std::initializer_list<ParameterValue> extra,
+               bool flushToZero = true)
+{
+    FlushToZero ftz(flushToZero);
+    auto engine = heldEngine(notes, extra);
 
     constexpr int block = 512;
     float sink = 0.0f;
@@ -150,6 +159,29 @@ void StageEqualisers(benchmark::State& state)
     state.counters["perSample"] = benchmark::Counter((double) state.iterations() * 512,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// Frame cases for bench/callgrind.sh: the engine's renderSample alone.
+void registerFrames(const char* name, std::vector<int> notes, std::initializer_list<ParameterValue> extra)
+{
+    std::vector<ParameterValue> parameters(extra);
+    zvbench::registerFrameCase(name, [notes, parameters] {
+        static FlushToZero ftz(true); // as the processor renders, for the whole run
+        auto engine = std::shared_ptr<SynthEngine>(heldEngine(notes, parameters).release());
+        return std::function<void(int)>([engine](int frames) {
+            float sink = 0.0f;
+            for (int i = 0; i < frames; ++i)
+                sink += engine->renderSample();
+            benchmark::DoNotOptimize(sink);
+        });
+    });
+}
+
+const bool registered = [] {
+    registerFrames("engine-no-keys", {}, {});
+    registerFrames("engine-8-keys", { 48, 55, 60, 64, 67, 72, 76, 79 }, {});
+    registerFrames("engine-8-keys-every-section", { 48, 55, 60, 64, 67, 72, 76, 79 }, everySection);
+    registerFrames("engine-61-keys-every-section", allKeys(), everySection);
+    return true;
+}();
 } // namespace
 
 BENCHMARK(StageEnsemble);

@@ -25,6 +25,7 @@ void GraphicEq::setBand (int index, float b) noexcept
     if (index < 0 || index > numBands)
         return;
 
+    atRest = false;
     const float decibels = (b - 0.5f) * 2.0f * 18.0f;
     const float gain = decibelsToGain (decibels);
 
@@ -58,6 +59,7 @@ void GraphicEq::setPeak (PeakFilter& band, float frequency, float gainFactor) no
 
 void GraphicEq::reset() noexcept
 {
+    atRest = false;
     for (auto& band : filters)
         band.s1 = band.s2 = 0.0f;
 }

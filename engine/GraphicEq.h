@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstring>
+
 // Seven-band peaking equaliser with an output gain, first unit of the user
 // effect chain. Mono, one sample at a time.
 //
@@ -34,6 +37,18 @@ public:
     /** One sample through bands 0..6 in order, then times the output gain. */
     float process (float x) noexcept
     {
+        // At rest (see atRest) the step would give restOutput and change nothing.
+        if (atRest && x == restInput && std::signbit (x) == std::signbit (restInput))
+            return restOutput;
+
+        float before[numBands][2];
+        // Only every 256th silent step is compared (one that keeps moving costs little).
+        const bool silent = x == 0.0f && (++silentSteps & 255) == 0;
+        if (silent)
+            for (int i = 0; i < numBands; ++i)
+                before[i][0] = filters[i].s1, before[i][1] = filters[i].s2;
+
+        const float input = x;
         for (auto& band : filters)
         {
             // Transposed direct form II, same operand order as juce::dsp::IIR::Filter::processSample.
@@ -42,8 +57,12 @@ public:
             band.s2 = (band.b2 * x) - (band.a2 * output);
             x = output;
         }
+        const float y = x * outputGain;
 
-        return x * outputGain;
+        atRest = silent && std::memcmp (before, stateOf (filters).data, sizeof before) == 0;
+        restInput = input;
+        restOutput = y;
+        return y;
     }
 
     /** Zeroes the filter states; gains are kept. */
@@ -60,9 +79,28 @@ private:
 
     void setPeak (PeakFilter& band, float frequency, float gainFactor) noexcept;
 
+    // The two states of every band, packed like `before` in process.
+    struct States
+    {
+        float data[numBands][2];
+    };
+    static States stateOf (const PeakFilter (&bands)[numBands]) noexcept
+    {
+        States s;
+        for (int i = 0; i < numBands; ++i)
+            s.data[i][0] = bands[i].s1, s.data[i][1] = bands[i].s2;
+        return s;
+    }
+
     // user values
     float sampleRate;
     // derived
     PeakFilter filters[numBands];
     float outputGain = 0.0f;  // linear; applied at once, no ramp
+    // running state: at rest when the last step, with silent input restInput,
+    // left every state exactly as it was (bit for bit); setBand and reset end it.
+    bool atRest = false;
+    unsigned silentSteps = 0;
+    float restInput = 0.0f;
+    float restOutput = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -99,18 +100,44 @@ float SynthEngine::renderSample() noexcept
     if (tune != voices.tune)
         voices.updateTuning(tune, static_cast<double>(sampleRate));
 
-    float s = voices.renderSample();
-    s = processVoicingEq(s);
-    s = stringsEq[2].process(s);
-    s = stringsEq[1].process(s);
-    s = stringsEq[0].process(s);
-    s = highpass.process(s);
+    float s = processStringsChain(voices.renderSample());
 
     if (!ensemble.bypass)
         s = ensemble.processSample(s);
 
     // The brass passes neither the equalisers, the high-pass nor the ensemble.
     return masterVolume * (s + voices.brassOutput);
+}
+
+float SynthEngine::processStringsChain(float x) noexcept
+{
+    if (chainAtRest && std::memcmp(&x, &restInput, sizeof x) == 0
+        && std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
+        && std::memcmp(stringsEq, restStrings, sizeof stringsEq) == 0
+        && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0)
+        return restOutput;
+
+    // Silence is where the chain comes to rest: only then, and only every 256th
+    // silent sample (a chain that keeps moving in silence costs next to nothing),
+    // is a step compared.
+    const bool silent = x == 0.0f && (++silentSteps & 255) == 0;
+    if (silent)
+    {
+        std::memcpy(restVoicing, voicingEq, sizeof voicingEq);
+        std::memcpy(restStrings, stringsEq, sizeof stringsEq);
+        restHighpass = highpass;
+    }
+    float s = processVoicingEq(x);
+    s = stringsEq[2].process(s);
+    s = stringsEq[1].process(s);
+    s = stringsEq[0].process(s);
+    s = highpass.process(s);
+    chainAtRest = silent && std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
+                  && std::memcmp(stringsEq, restStrings, sizeof stringsEq) == 0
+                  && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0;
+    restInput = x;
+    restOutput = s;
+    return s;
 }
 
 void SynthEngine::setParameter(int index, int value) noexcept

@@ -96,4 +96,19 @@ public:
     double voicingEqFrequency[7] = { 120.0, 250.0, 500.0, 1000.0, 2500.0, 5000.0, 12000.0 }; // Hz
 
     int lastValue[numParameters];     // last value applied per index, -1 = never
+
+private:
+    // The strings' fixed filter chain (voicing EQ, strings EQ, high-pass) at rest:
+    // when one step with input restInput left every section exactly as it was,
+    // every further step with the same input and the same sections gives
+    // restOutput and changes nothing, so it is not computed. Checked bit for
+    // bit against restChain every sample (the sections are public).
+    float processStringsChain(float x) noexcept;
+    bool chainAtRest = false;
+    unsigned silentSteps = 0;
+    float restInput = 0.0f;
+    float restOutput = 0.0f;
+    Biquad restVoicing[7];
+    Biquad restStrings[3];
+    Biquad restHighpass;
 };

@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Tuning.h"
 #include "VoiceBank.h"
 
@@ -30,6 +34,17 @@ void VoiceBank::setNoteTuning(double cents, int i) noexcept
 
 void VoiceBank::advanceMasterPhases() noexcept
 {
+#if defined(__SSE2__)
+    // Two phases per step: p - 1 where p >= 1, else p - 0 (which is p): the
+    // scalar loop's arithmetic, bit for bit.
+    const __m128d one = _mm_set1_pd(1.0);
+    for (int i = 0; i < 12; i += 2)
+    {
+        const __m128d p = _mm_add_pd(_mm_loadu_pd(masterPhase + i), _mm_loadu_pd(masterIncrement + i));
+        const __m128d wrap = _mm_and_pd(_mm_cmpge_pd(p, one), one);
+        _mm_storeu_pd(masterPhase + i, _mm_sub_pd(p, wrap));
+    }
+#else
     for (int i = 0; i < 12; ++i)
     {
         double p = masterPhase[i] + masterIncrement[i];
@@ -37,4 +52,5 @@ void VoiceBank::advanceMasterPhases() noexcept
             p -= 1.0;
         masterPhase[i] = p;
     }
+#endif
 }

@@ -92,6 +92,17 @@ void VoiceBank::prepare(double rate)
         resolveKeyColumns(key);
     }
     awakeKeys[0] = awakeKeys[1] = ~0ull;
+    lanesDirty = true;
+    historySample.assign((size_t)historyLength, 0);
+    historyPhase.assign((size_t)historyLength * 12, 0.0);
+    historyGate.assign((size_t)historyLength, 0);
+    historyEnvelope.assign((size_t)historyLength, 0);
+    historyTransposeUp.assign((size_t)historyLength, 0);
+    historyNext = 0;
+    historyCount = 0;
+    sampleCount = 0;
+    for (int section = 0; section < 3; ++section)
+        skipping[section] = false;
 
     // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
     for (ExpEnvelope& env : keyEnvelope)
@@ -291,7 +302,31 @@ float VoiceBank::renderSample() noexcept
     // (see awakeKeys) add exactly 0 and are not visited.
     int jobs = 0;
     const bool prepared = oscillatorStorage != nullptr; // no voices before prepare
-    for (int word = 0; word < 2; ++word)
+
+    // A section switched off whose fade is at 0 stays at 0 through this sample's
+    // fade step: it adds exactly 0 (the brass sum is not even read), so its
+    // voices are skipped. One switched on again first catches up.
+    const bool skip[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
+                           prepared && !strings16On && !(strings16Fade.level > 0.0f),
+                           prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    for (int section = 0; section < 3; ++section)
+    {
+        if (skip[section] == skipping[section])
+            continue;
+        if (skip[section])
+            skipStart[section] = sampleCount;
+        else
+            replaySkippedSamples((Section)section);
+        skipping[section] = skip[section];
+    }
+    const bool anySkipped = skip[0] || skip[1] || skip[2];
+    const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
+    if (prepared && lanesDirty)
+        loadLanes();
+    const bool inLanes = prepared && lanesUsable;
+    if (inLanes)
+        jobs = gatherJobsInLanes(transpose, renderBrass, render16, render8);
+    for (int word = 0; word < (inLanes ? 0 : 2); ++word)
     {
         uint64_t bits = awakeKeys[word];
         while (bits != 0)
@@ -321,7 +356,10 @@ float VoiceBank::renderSample() noexcept
                 if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
                     && !std::signbit(gate.level)
                     && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
+                {
                     awakeKeys[word] &= ~(1ull << bit);
+                    lanesDirty = true;
+                }
                 continue;
             }
 
@@ -337,7 +375,7 @@ float VoiceBank::renderSample() noexcept
             float brassValue = 0.0f;
             const auto brassColumn = keyColumnBrass[key];
             WavetableOscillator* brass = brassOsc[key];
-            const bool brassRendered = brassSounds && brass->length != 0;
+            const bool brassRendered = brassSounds && renderBrass && brass->length != 0;
             if (brassRendered)
             {
                 brassValue = brassColumn != nullptr ? segmentValue(brassColumn, lowPos) : brass->interpolate(lowPhase);
@@ -350,7 +388,7 @@ float VoiceBank::renderSample() noexcept
             if (stringsSound)
             {
                 WavetableOscillator* low = strings16Osc[key];
-                if (low->length != 0)
+                if (render16 && low->length != 0)
                 {
                     const auto lowColumn = keyColumnLow[key];
                     float value;
@@ -365,7 +403,7 @@ float VoiceBank::renderSample() noexcept
                     ++jobs;
                 }
                 WavetableOscillator* high = strings8Osc[key];
-                if (high->length != 0)
+                if (render8 && high->length != 0)
                 {
                     const auto highColumn = keyColumnHigh[key];
                     float value;
@@ -394,6 +432,31 @@ float VoiceBank::renderSample() noexcept
     }
 
     WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
+
+    // The history: which keys sounded (only keys still awake can have).
+    uint64_t gateSounds = 0, envelopeSounds = 0;
+    if (anySkipped)
+    {
+        const uint64_t awake = awakeKeys[0] & ((1ull << numKeys) - 1); // keys 0..60
+        for (uint64_t bits = awake; bits != 0; bits &= bits - 1)
+        {
+            const int key = lowestSetBit(bits);
+            gateSounds |= (uint64_t)(stringGate[key].state != 0) << key;
+            envelopeSounds |= (uint64_t)(keyEnvelope[key].state != 0) << key;
+        }
+    }
+    if (anySkipped && (gateSounds | envelopeSounds) != 0)
+    {
+        const size_t slot = (size_t)historyNext;
+        historySample[slot] = sampleCount;
+        std::memcpy(&historyPhase[slot * 12], masterPhase, sizeof masterPhase);
+        historyGate[slot] = gateSounds;
+        historyEnvelope[slot] = envelopeSounds;
+        historyTransposeUp[slot] = transposeUp ? 1 : 0;
+        historyNext = historyNext + 1 == historyLength ? 0 : historyNext + 1;
+        ++historyCount;
+    }
+    ++sampleCount;
 
     // The sums in key order; keys without a job would add exactly +0.
     float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
@@ -454,6 +517,171 @@ float VoiceBank::renderSample() noexcept
     return (float)high;
 }
 
+void VoiceBank::loadLanes() noexcept
+{
+    lanesDirty = false;
+    lanesUsable = true;
+    KeyLanes& k = lanes;
+    int slot = 0;
+    for (uint64_t bits = awakeKeys[0] & ((1ull << numKeys) - 1); bits != 0; bits &= bits - 1, ++slot)
+    {
+        const int key = lowestSetBit(bits);
+        const ExpEnvelope& e = keyEnvelope[key];
+        const KeyRamp& g = stringGate[key];
+        if (e.onsetDelayOn || e.releaseAfterPeak || keyColumnLow[key] == nullptr || keyColumnHigh[key] == nullptr
+            || keyColumnBrass[key] != keyColumnLow[key] || brassOsc[key]->length == 0
+            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0)
+        {
+            lanesUsable = false;
+            return;
+        }
+        k.key[slot] = key;
+        k.envOut[slot] = e.output;
+        k.envCoef[slot] = e.coef;
+        k.envPeak[slot] = e.peak;
+        k.envBase[slot] = (double)e.base;
+        k.envState[slot] = e.state;
+        k.gateLevel[slot] = g.level;
+        k.gateAttack[slot] = g.attackStep;
+        k.gateRelease[slot] = g.releaseStep;
+        k.gateState[slot] = g.state;
+        k.smoothLevel[slot] = stringSmoother[key].level;
+        k.smoothCoef[slot] = stringSmoother[key].coef;
+        k.octave[slot] = octaveFactor[key];
+        k.semitone[slot] = semitone[key];
+        k.lowColumn[slot] = keyColumnLow[key];
+        k.highColumn[slot] = keyColumnHigh[key];
+    }
+    k.count = slot;
+    // Idle lanes up to the next group of four: silent, reading a valid column.
+    for (; (slot & 3) != 0; ++slot)
+    {
+        k.key[slot] = 0;
+        k.envOut[slot] = k.envCoef[slot] = k.envPeak[slot] = k.envBase[slot] = 0.0;
+        k.envState[slot] = k.gateState[slot] = 0;
+        k.gateLevel[slot] = k.gateAttack[slot] = k.gateRelease[slot] = 0.0f;
+        k.smoothLevel[slot] = k.smoothCoef[slot] = 0.0f;
+        k.octave[slot] = 0.0;
+        k.semitone[slot] = 0;
+        k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
+    }
+}
+
+int VoiceBank::gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept
+{
+    KeyLanes& k = lanes;
+    k.step(masterPhase, transpose, crescendoLevel);
+    int jobs = 0;
+    for (int slot = 0; slot < k.count; ++slot)
+    {
+        const int key = k.key[slot];
+        ExpEnvelope& envelope = keyEnvelope[key];
+        KeyRamp& gate = stringGate[key];
+        // The key objects follow the lanes.
+        envelope.output = k.envOut[slot];
+        if (k.envEnded[slot] != 0)
+        {
+            envelope.state = 0;
+            envelope.segmentSamples = 0;
+            envelope.coef = 1.0;
+        }
+        gate.level = k.gateLevel[slot];
+        gate.state = k.gateState[slot];
+        const float smoothed = k.smoothLevel[slot];
+        stringSmoother[key].level = smoothed;
+
+        const bool brassSounds = envelope.state != 0;
+        const bool stringsSound = gate.state != 0;
+        if (!brassSounds && !stringsSound)
+        {
+            // As in the per-key loop: a key at rest leaves the awake set.
+            const float previousSmoothed = k.previousSmoothed[slot];
+            if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
+                && !std::signbit(gate.level) && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
+            {
+                awakeKeys[key >> 6] &= ~(1ull << (key & 63));
+                lanesDirty = true;
+            }
+            continue;
+        }
+
+        const float value = k.lowValue[slot]; // the 16' and brass voices share the column and position
+        if (brassSounds && renderBrass)
+        {
+            jobOscillator[jobs] = brassOsc[key];
+            jobInput[jobs] = value;
+            jobWeight[jobs] = k.env[slot];
+            jobSum[jobs] = 0;
+            ++jobs;
+        }
+        if (stringsSound)
+        {
+            if (render16)
+            {
+                jobOscillator[jobs] = strings16Osc[key];
+                jobInput[jobs] = value;
+                jobWeight[jobs] = smoothed;
+                jobSum[jobs] = 1;
+                ++jobs;
+            }
+            if (render8)
+            {
+                WavetableOscillator* high = strings8Osc[key];
+                jobOscillator[jobs] = high;
+                jobInput[jobs] = k.highValid[slot] != 0
+                                     ? k.highValue[slot]
+                                     : interpolate(*high, transpose * (masterPhase[semitone[key]] * octaveFactor[key]));
+                jobWeight[jobs] = smoothed;
+                jobSum[jobs] = 2;
+                ++jobs;
+            }
+        }
+    }
+    return jobs;
+}
+
+void VoiceBank::replaySkippedSamples(Section section) noexcept
+{
+    // The records of this section's skip that the ring still holds, oldest
+    // first; each voice renders exactly what the Part's loop rendered for it in
+    // those samples (WavetableOscillator::render is the loop's own step).
+    const int held = (int)std::min<uint64_t>(historyCount, (uint64_t)historyLength);
+    int count = 0;
+    for (int slot = historyNext; count < held; ++count)
+    {
+        slot = slot == 0 ? historyLength - 1 : slot - 1;
+        if (historySample[(size_t)slot] < skipStart[section])
+            break;
+    }
+    const int first = (historyNext - count + historyLength) % historyLength;
+    const std::vector<uint64_t>& sounding = section == brassSection ? historyEnvelope : historyGate;
+    WavetableOscillator* const* voices =
+        section == brassSection ? brassOsc : (section == strings16Section ? strings16Osc : strings8Osc);
+    uint64_t everSounded = 0;
+    for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+        everSounded |= sounding[(size_t)slot];
+    while (everSounded != 0)
+    {
+        const int key = lowestSetBit(everSounded);
+        everSounded &= everSounded - 1;
+        WavetableOscillator* voice = voices[key];
+        if (voice == nullptr || voice->length == 0)
+            continue;
+        const uint64_t bit = 1ull << key;
+        for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+        {
+            if ((sounding[(size_t)slot] & bit) == 0)
+                continue;
+            const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+            const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+            if (section == strings8Section)
+                voice->render(transpose * phase);
+            else
+                voice->render(transpose * 0.5 * phase);
+        }
+    }
+}
+
 void VoiceBank::setBrassFilterAttack(float e) noexcept
 {
     attackValue = e;
@@ -511,6 +739,7 @@ void VoiceBank::setBrassVcfType(int type) noexcept
 void VoiceBank::setStringsSustain(float e) noexcept
 {
     sustainValue = e;
+    lanesDirty = true;
     if (sustainModOff && brassOn && (strings16On || strings8On))
     {
         for (int key = 0; key < numKeys; ++key)
@@ -532,6 +761,7 @@ void VoiceBank::setStringsSustain(float e) noexcept
 
 void VoiceBank::setStringsCrescendo(float e) noexcept
 {
+    lanesDirty = true;
     crescendoTime = e * 2.5f + 0.014f;
     crescendoStep = 1.0f / (crescendoTime * sampleRate);
     for (int key = 0; key < numKeys; ++key)

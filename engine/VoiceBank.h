@@ -15,13 +15,25 @@
 // noteOn, noteOff, the setters), and a direct write to a key's envelope or gate
 // state takes effect once that key's next noteOn or noteOff wakes it.
 // VoiceBankTest checks the result bit for bit against the Part's loop.
+//
+// A section that is switched off and whose fade has reached 0 adds exactly 0,
+// so its voices are not rendered at all: only the key envelopes, gates and
+// smoothers keep running. What its tone filters would have seen meanwhile (the
+// master phases, the transposition and which keys sounded) is kept for the last
+// historyLength samples; when the section is switched on again, its voices
+// replay those samples before the first one that counts, so a section that was
+// skipped for up to historyLength samples returns bit for bit as the Part's
+// loop has it. After a longer skip the replay starts from the filter states of
+// the moment the skip began (SectionSkipTest measures the difference).
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Biquad.h"
 #include "BrassFilter.h"
 #include "ExpEnvelope.h"
+#include "KeyLanes.h"
 #include "KeyRamp.h"
 #include "WavetableOscillator.h"
 #include "Wavetables.h"
@@ -141,12 +153,36 @@ public:
     /** Advances the twelve master phases by one sample, each kept in [0, 1). */
     void advanceMasterPhases() noexcept;
 
+    /** Samples of render history kept for sections that return (0.37 s at 44.1 kHz). */
+    static constexpr int historyLength = 16384;
+
     /** State of the type-B noise generator (a linear congruential generator over
         0..32767, one draw per sample while the type-B brass section sounds). */
     uint32_t noiseSeed = 22222u;
 
 private:
     static constexpr int maxJobs = numKeys * 3;
+
+    // ---- Switched-off sections (see the class comment) ----
+    enum Section { brassSection = 0, strings16Section = 1, strings8Section = 2 };
+    // Whether each section is being skipped, and the sample it began at.
+    bool skipping[3] = {};
+    uint64_t skipStart[3] = {};
+    uint64_t sampleCount = 0; // renderSample calls since prepare
+    // Ring of the last historyLength samples in which some key sounded while any
+    // section was skipped (samples where none sounded need no replay): the
+    // sample's number, the twelve master phases, transposeUp, and the keys whose
+    // gate (strings) or key envelope (brass) sounded. Allocated by prepare.
+    std::vector<uint64_t> historySample;
+    std::vector<double> historyPhase;
+    std::vector<uint64_t> historyGate;
+    std::vector<uint64_t> historyEnvelope;
+    std::vector<uint8_t> historyTransposeUp;
+    int historyNext = 0;       // slot of the next record
+    uint64_t historyCount = 0; // records written since prepare
+    // Brings the tone filters of a returning section's voices up to date by
+    // replaying its skipped samples; then the section renders as usual.
+    void replaySkippedSamples(Section section) noexcept;
 
     // Render steps 1-6 of osc at phase: the Hermite segment read when osc reads
     // one of this bank's wavetables, else the oscillator's own steps.
@@ -175,7 +211,22 @@ private:
     // skipping it gives identical results. noteOn and noteOff (the only calls that
     // wake a key) and prepare put keys back. Bit k of word k / 64.
     uint64_t awakeKeys[2] = {~0ull, ~0ull};
-    void wakeKey(int key) noexcept { awakeKeys[key >> 6] |= 1ull << (key & 63); }
+    void wakeKey(int key) noexcept
+    {
+        awakeKeys[key >> 6] |= 1ull << (key & 63);
+        lanesDirty = true;
+    }
+    // The awake keys in vector lanes (KeyLanes): loaded from the key objects
+    // whenever the awake set or a key's envelope, gate or steps change (noteOn,
+    // noteOff, the setters), and written back to them every sample. Keys the
+    // lanes cannot take (an envelope with onset delay or release at the peak, a
+    // foreign table) send the whole sample through the per-key loop.
+    KeyLanes lanes;
+    bool lanesDirty = true;
+    bool lanesUsable = false;
+    void loadLanes() noexcept;
+    // The lane form of the key loop: fills the job lists exactly as the per-key loop does.
+    int gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept;
     // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
     // the voice reads a foreign table), resolved in noteOn and prepare, the only
     // places that change a voice's table, cycle or column.

@@ -1,0 +1,53 @@
+#pragma once
+// The per-key state of the voice bank's awake keys, packed in key order into
+// vector lanes: key envelope, strings gate and its smoother, and the table
+// positions and interpolated samples of the key's voices. step() advances every
+// lane by one sample with exactly the arithmetic of ExpEnvelope::process (for
+// key envelopes: no onset delay, no release at the peak), KeyRamp::process, the
+// smoother and the voice bank's Hermite segment read, four keys at a time (AVX2
+// when the processor has it, chosen at run time; SSE2 otherwise), so the
+// results are bit for bit those of the per-key code. The voice bank loads the
+// lanes from its key objects and writes the results back to them.
+// No allocation, no locks; audio thread.
+
+#include <cstdint>
+
+struct KeyLanes
+{
+    static constexpr int capacity = 64; // 61 keys, padded to whole groups of four
+
+    int count = 0;                      // lanes in use, in key order
+    int key[capacity] = {};             // key of each lane
+
+    // Key envelope (ExpEnvelope fields).
+    alignas(32) double envOut[capacity] = {};
+    alignas(32) double envCoef[capacity] = {};
+    alignas(32) double envPeak[capacity] = {};
+    alignas(32) double envBase[capacity] = {}; // the float base, widened
+    alignas(16) int envState[capacity] = {};
+    // Strings gate (KeyRamp fields) and its smoother.
+    alignas(16) float gateLevel[capacity] = {};
+    alignas(16) float gateAttack[capacity] = {};
+    alignas(16) float gateRelease[capacity] = {};
+    alignas(16) int gateState[capacity] = {};
+    alignas(16) float smoothLevel[capacity] = {};
+    alignas(16) float smoothCoef[capacity] = {};
+    // Pitch and tables: phase = masterPhase[semitone] * octave; the Hermite
+    // segment columns of the 16' (and brass) and of the 8' voice.
+    alignas(32) double octave[capacity] = {};
+    alignas(16) int semitone[capacity] = {};
+    const float (*lowColumn[capacity])[4] = {};
+    const float (*highColumn[capacity])[4] = {};
+
+    // Results of the last step.
+    alignas(16) float env[capacity] = {};              // envelope output as float
+    alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step
+    alignas(16) float lowValue[capacity] = {};         // 16' and brass sample (before the tone filter)
+    alignas(16) float highValue[capacity] = {};        // 8' sample; valid where highValid
+    alignas(16) int envEnded[capacity] = {};           // the release ended in this step (state 0, coef 1)
+    alignas(16) int highValid[capacity] = {};          // 0 where the 16' position folded below 0
+
+    /** Advances lanes 0..count-1 by one sample. masterPhase: the twelve phases
+        of this sample; transpose: 1.0 or 0.5; ceiling: the crescendo level. */
+    void step(const double* masterPhase, double transpose, float ceiling) noexcept;
+};
