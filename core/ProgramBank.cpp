@@ -77,6 +77,7 @@ void ZorvanVeltraneAudioProcessor::applyProgram(const ProgramRecord& program)
         return;
     }
 
+    supersedePendingProgramChange(); // this later choice of sound wins over a waiting MIDI change
     {
         std::lock_guard<std::mutex> lock(programLock);
         applyProgramLocked(program, change);
@@ -111,6 +112,7 @@ void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
     if (slot < 0 || slot >= numPrograms)
         return;
 
+    supersedePendingProgramChange(); // the stored slot becomes current: later than a waiting MIDI change
     std::lock_guard<std::mutex> fileLock(bankFileLock);
     juce::MemoryBlock snapshot;
     {
@@ -139,6 +141,7 @@ void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
 
 void ZorvanVeltraneAudioProcessor::initBank()
 {
+    supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
@@ -157,6 +160,7 @@ void ZorvanVeltraneAudioProcessor::initBank()
 
 void ZorvanVeltraneAudioProcessor::reloadFactoryBank()
 {
+    supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
@@ -202,6 +206,8 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
     if (!file.loadFileAsData(data) || !startsWithProgramMagic(data.getData(), data.getSize()))
         return false;
 
+    if (selectFirstProgram)
+        supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
         std::lock_guard<std::mutex> lock(programLock);
