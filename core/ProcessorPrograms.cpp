@@ -43,32 +43,44 @@ int ZorvanVeltraneAudioProcessor::getCurrentProgram()
 void ZorvanVeltraneAudioProcessor::setCurrentProgram(int index)
 {
     index = limitProgramNumber(index);
-    if (index == currentProgram.load())
-        return;
 
     ProgramChange change;
     if (onRenderingThread())
     {
         // A MIDI program change inside processBlock: never wait for another
-        // thread's program operation; when one is running, the next block applies it.
+        // thread's program operation; when one is running, the next block applies
+        // it. Even a change to the current number is this latest selection: it
+        // replaces one still waiting, and while another thread's selection runs
+        // it must wait too, since it came later.
         std::unique_lock<std::mutex> lock(programLock, std::try_to_lock);
         if (!lock.owns_lock())
         {
             pendingProgramChange.store(index);
             return;
         }
-        pendingProgramChange.store(-1); // this later change supersedes a waiting one
+        pendingProgramChange.store(-1);
         selectProgramLocked(index, change);
         lock.unlock();
         publish(change);
         return;
     }
 
+    // Any selection from another thread is later than a MIDI change still waiting.
+    const bool midiChangeWaiting = supersedePendingProgramChange();
+    if (index == currentProgram.load() && !midiChangeWaiting)
+        return;
     {
         std::lock_guard<std::mutex> lock(programLock);
         selectProgramLocked(index, change);
     }
     publish(change);
+}
+
+bool ZorvanVeltraneAudioProcessor::supersedePendingProgramChange() noexcept
+{
+    // Called before programLock is taken: a MIDI change that finds the lock held
+    // by this operation arrives after this point and stays waiting, as it should.
+    return pendingProgramChange.exchange(-1) >= 0;
 }
 
 const juce::String ZorvanVeltraneAudioProcessor::getProgramName(int index)
@@ -91,12 +103,18 @@ void ZorvanVeltraneAudioProcessor::changeProgramName(int index, const juce::Stri
 //==============================================================================
 void ZorvanVeltraneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // One snapshot: name, number and values are read together under the program
+    // lock, so a program being applied on another thread is either wholly in the
+    // state or not at all.
     juce::String name;
     int number = 0;
+    float values[numParameters];
     {
         std::lock_guard<std::mutex> lock(programLock);
         name = readProgramName(editBuffer);
         number = getCurrentProgram();
+        for (int i = 0; i < numParameters; ++i)
+            values[i] = parameters[i]->getValue();
     }
 
     juce::XmlElement root("PRESET");
@@ -107,7 +125,7 @@ void ZorvanVeltraneAudioProcessor::getStateInformation(juce::MemoryBlock& destDa
     for (int i = 0; i < numParameters; ++i)
     {
         const auto* p = parameters[i];
-        const float value = p->getValue();
+        const float value = values[i];
         auto* element = root.createNewChildElement("PARAM");
         element->setAttribute("NUM", i);
         element->setAttribute("ID", parameterTable[i].id);
@@ -122,6 +140,7 @@ void ZorvanVeltraneAudioProcessor::getStateInformation(juce::MemoryBlock& destDa
 void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     lastStateLoadMs.store(juce::Time::currentTimeMillis());
+    supersedePendingProgramChange(); // a restore is the latest selection
 
     if (data == nullptr || sizeInBytes <= 8)
         return;

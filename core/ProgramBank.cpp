@@ -77,6 +77,7 @@ void ZorvanVeltraneAudioProcessor::applyProgram(const ProgramRecord& program)
         return;
     }
 
+    supersedePendingProgramChange(); // this later choice of sound wins over a waiting MIDI change
     {
         std::lock_guard<std::mutex> lock(programLock);
         applyProgramLocked(program, change);
@@ -111,6 +112,7 @@ bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
     if (slot < 0 || slot >= numPrograms)
         return false;
 
+    supersedePendingProgramChange(); // the stored slot becomes current: later than a waiting MIDI change
     std::lock_guard<std::mutex> fileLock(bankFileLock);
     juce::MemoryBlock snapshot;
     {
@@ -139,6 +141,7 @@ bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
 
 bool ZorvanVeltraneAudioProcessor::initBank()
 {
+    supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     bool written = false;
     {
@@ -159,6 +162,7 @@ bool ZorvanVeltraneAudioProcessor::initBank()
 
 bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
 {
+    supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     bool written = false;
     {
@@ -206,6 +210,8 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
     if (!file.loadFileAsData(data) || !startsWithProgramMagic(data.getData(), data.getSize()))
         return false;
 
+    if (selectFirstProgram)
+        supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
         std::lock_guard<std::mutex> lock(programLock);

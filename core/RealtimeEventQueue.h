@@ -1,18 +1,29 @@
 #pragma once
-// The one way in to the audio thread for parameter values and MIDI that other
-// threads produce (host automation, the editor's controls, the on-screen
-// keyboard, program loads). Writers on other threads share a mutex that the
-// audio thread never takes; the audio thread reads without waiting.
+// The one way in to the audio thread for parameter values and MIDI that arrive
+// outside processBlock: host automation (also on the audio thread itself, where
+// a VST3 host's parameter changes are applied inside process() before
+// processBlock and VST2 hosts call setParameter), the editor's controls, the
+// on-screen keyboard and program loads.
 //
-// The ring holds events in the order they were posted. When it is full, the
+// Posting never waits: the ring is a lock-free multi-producer ring. A producer
+// claims a cell with one compare-and-swap on the write position (it retries only
+// when another producer claimed the same cell at that instant), fills it and
+// publishes it with the cell's sequence number. The audio thread reads the
+// published cells in claim order without waiting; a cell still being filled
+// ends that drain and is read by the next one.
+//
+// The ring holds events in the order they were claimed. When it is full, the
 // event is not lost: a parameter keeps its latest value in a per-index slot and
-// a note keeps its latest on/off in a per-key slot, drained after the ring.
-// Only other MIDI messages (none are posted today) are dropped on overflow.
+// a note keeps its latest on/off in a per-key slot, drained after the ring. Once
+// something overflowed, later events go to the overflow slots too until the
+// audio thread has drained them, so an older ring entry is never applied after
+// a newer value. Only other MIDI messages (none are posted today) are dropped on
+// overflow.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <cstring>
 
 #include "ParameterTable.h"
 
@@ -32,24 +43,32 @@ class RealtimeEventQueue
 public:
     static constexpr int capacity = 4096;
 
-    /** Any thread but the audio thread. Never fails; may coalesce on overflow. */
-    void postParameter(int index, int value, float normalised);
-    void postMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    RealtimeEventQueue() noexcept;
 
-    /** Audio thread: hands every waiting event to `handle`, in posted order. */
+    /** Any thread, the audio thread included. Never waits, never fails; may
+        coalesce on overflow. */
+    void postParameter(int index, int value, float normalised) noexcept;
+    void postMidi(uint8_t status, uint8_t data1, uint8_t data2) noexcept;
+
+    /** Audio thread (the one consumer): hands every published event to
+        `handle`, in posted order, then the overflow slots. */
     template <typename Handler>
     void drain(Handler&& handle) noexcept
     {
         auto read = readPos.load(std::memory_order_relaxed);
-        const auto write = writePos.load(std::memory_order_acquire);
-        while (read != write)
+        const auto end = writePos.load(std::memory_order_acquire);
+        while (read != end)
         {
-            handle(static_cast<const RealtimeEvent&>(ring[read % capacity]));
+            auto& cell = ring[read % capacity];
+            if (cell.sequence.load(std::memory_order_acquire) != read + 1)
+                break; // claimed but still being filled: the next drain reads it
+            handle(static_cast<const RealtimeEvent&>(cell.event));
+            cell.sequence.store(read + capacity, std::memory_order_release); // free for the next lap
             ++read;
         }
         readPos.store(read, std::memory_order_release);
 
-        if (overflowed.exchange(false, std::memory_order_acquire))
+        if (overflowed.exchange(false, std::memory_order_acq_rel))
         {
             for (int i = 0; i < numParameters; ++i)
             {
@@ -60,9 +79,9 @@ public:
                     e.kind = RealtimeEvent::parameter;
                     e.index = i;
                     e.value = (int32_t) (packed >> 32);
-                    uint32_t bits = (uint32_t) packed;
+                    const auto bits = (uint32_t) packed;
                     static_assert(sizeof(float) == sizeof(uint32_t), "float is 32 bits");
-                    __builtin_memcpy(&e.normalised, &bits, sizeof bits);
+                    std::memcpy(&e.normalised, &bits, sizeof bits);
                     handle(static_cast<const RealtimeEvent&>(e));
                 }
             }
@@ -82,26 +101,29 @@ public:
         }
     }
 
-    /** Events waiting in the ring (for tests). */
+    /** Events claimed in the ring and not yet read (for tests). */
     int size() const noexcept { return (int) (writePos.load() - readPos.load()); }
 
 private:
     static constexpr uint64_t noOverflow = ~uint64_t(0);
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "the ring's positions must be lock-free");
 
-    bool push(const RealtimeEvent& e); // under writerLock
+    /** One ring cell. `sequence` is the write position that may fill it next;
+        position + 1 once it holds a published event. */
+    struct Cell
+    {
+        std::atomic<uint64_t> sequence { 0 };
+        RealtimeEvent event;
+    };
 
-    std::mutex writerLock;
-    std::array<RealtimeEvent, capacity> ring {};
-    std::atomic<uint64_t> writePos { 0 }, readPos { 0 };
+    bool push(const RealtimeEvent& e) noexcept;
+    void post(const RealtimeEvent& e) noexcept;
+
+    std::array<Cell, capacity> ring;
+    alignas(64) std::atomic<uint64_t> writePos { 0 }; // next position a producer claims
+    alignas(64) std::atomic<uint64_t> readPos { 0 };  // next position the audio thread reads
 
     std::atomic<bool> overflowed { false };
     std::array<std::atomic<uint64_t>, numParameters> overflowParameter; // noOverflow = empty
     std::array<std::atomic<uint16_t>, 128> overflowNote {}; // status << 8 | velocity, 0 = none
-
-public:
-    RealtimeEventQueue() noexcept
-    {
-        for (auto& slot : overflowParameter)
-            slot.store(noOverflow);
-    }
 };

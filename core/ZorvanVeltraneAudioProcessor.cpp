@@ -180,9 +180,7 @@ void ZorvanVeltraneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer
     }
     midiMessages.clear();
 
-    for (int i = 0; i < numPendingEchoes; ++i)
-        midiMessages.addEvent(pendingMidiOut[i].bytes, 3, 0 + 1);
-    numPendingEchoes = 0;
+    sendPendingEchoes(midiMessages);
 
     auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
@@ -236,14 +234,26 @@ void ZorvanVeltraneAudioProcessor::queueEcho(int index, int value) noexcept
     else
         m = audioMapShadow[index];
 
+    // A full store (only when far more than a block's worth keeps arriving
+    // every block) keeps the older echoes and drops this one.
     if (m.cc < 0 || numPendingEchoes >= maxPendingEchoes)
         return;
 
     const auto channel = juce::jlimit<int64_t>(0, 15, (int64_t) m.channel - 1);
-    auto& echo = pendingMidiOut[numPendingEchoes++];
+    auto& echo = pendingMidiOut[(firstPendingEcho + numPendingEchoes++) % maxPendingEchoes];
     echo.bytes[0] = (uint8_t) (0xB0 + channel);
     echo.bytes[1] = (uint8_t) (m.cc & 0x7F);
     echo.bytes[2] = (uint8_t) (value & 0x7F);
+}
+
+void ZorvanVeltraneAudioProcessor::sendPendingEchoes(juce::MidiBuffer& midiMessages) noexcept
+{
+    // Queued at position 0, they leave at 1; what does not fit waits, in order.
+    const int count = juce::jmin(numPendingEchoes, maxEchoesPerBlock);
+    for (int i = 0; i < count; ++i)
+        midiMessages.addEvent(pendingMidiOut[(firstPendingEcho + i) % maxPendingEchoes].bytes, 3, 0 + 1);
+    firstPendingEcho = (firstPendingEcho + count) % maxPendingEchoes;
+    numPendingEchoes -= count;
 }
 
 //==============================================================================

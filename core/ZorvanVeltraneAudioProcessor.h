@@ -241,6 +241,9 @@ private:
     void selectFirstProgramAnewLocked(ProgramChange& change) noexcept;
     void publish(const ProgramChange& change);
     void applyPendingProgramChange() noexcept; // audio thread, block start
+    /** Other threads, before taking programLock for a selection: drops a MIDI
+        program change still waiting; true when there was one. */
+    bool supersedePendingProgramChange() noexcept;
     juce::MemoryBlock snapshotBankForSaving();
     bool writeBankSnapshot(const juce::String& path, const juce::MemoryBlock& snapshot);
 
@@ -266,11 +269,17 @@ private:
     std::atomic<int> blocksInFlight { 0 };
     std::atomic<float> lfoValue { 0.0f };
 
-    // Echoes queued on the audio thread, sent by the next processBlock at position 1.
-    static constexpr int maxPendingEchoes = 2048;
+    // Controller echoes, queued and sent on the audio thread only: a ring that
+    // processBlock empties at sample position 1, at most maxEchoesPerBlock a
+    // block; the rest, in order, go with the next block.
+public:
+    static constexpr int maxEchoesPerBlock = 2048;
+    static constexpr int maxPendingEchoes = 16384;
+private:
     struct Echo { uint8_t bytes[3]; };
     Echo pendingMidiOut[maxPendingEchoes] {};
-    int numPendingEchoes = 0;
+    int firstPendingEcho = 0, numPendingEchoes = 0;
+    void sendPendingEchoes(juce::MidiBuffer& midiMessages) noexcept;
 
     RealtimeEventQueue eventQueue;
     MidiCcMapping audioMapShadow[numParameters] {}; // the audio thread's last good copy of midiMap

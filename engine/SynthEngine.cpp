@@ -236,6 +236,10 @@ void SynthEngine::reset() noexcept
         section.clearState();
     highpass.clearState();
     initEnsemble();
+    // Priming sets the ensemble's width to its start value; a width the
+    // "Chorus Width" parameter gave is kept.
+    if (lastValue[61] >= 0)
+        ensemble.delayScale = static_cast<float>(lastValue[61]) / 127.0f + 1.0f;
     modLfo.squareValue = 0.0f;
     modLfo.smoothed = 0.0f;
 }

@@ -53,8 +53,9 @@ public:
     void noteOff(int note) noexcept;
 
     /** Clears the strings equaliser, the high-pass and the square state of the
-        modulation oscillator and re-primes the ensemble (its width goes back to
-        1.21). Leaves parameters, tuning, voicing equaliser and voice bank alone. */
+        modulation oscillator and re-primes the ensemble. Leaves parameters (the
+        ensemble's width included: 1.21 only until "Chorus Width" is applied),
+        tuning, voicing equaliser and voice bank alone. */
     void reset() noexcept;
 
     /** The seven voicing sections in series, 120 Hz first. */

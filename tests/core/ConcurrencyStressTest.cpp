@@ -4,6 +4,7 @@
 // under ThreadSanitizer as well, where any data race fails the run.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -88,13 +89,52 @@ TEST(ConcurrencyStress, AllThreadsTogetherKeepTheOutputFiniteAndBounded)
 
 TEST(ConcurrencyStress, QueuedValuesFromOtherThreadsArriveInOrderWithNothingLost)
 {
-    auto p = makeProcessor();
-    // Far more changes than the queue holds, with no block rendering meanwhile:
-    // the last value of every parameter must still reach the engine.
-    for (int round = 0; round < 200; ++round)
-        for (int i = 0; i < numParameters; ++i)
-            if (i != 28 && i != 34 && i != 38 && i != 44)
-                p->parameters[i]->setValue((float) ((round + i) % 128) / 127.0f);
-    renderBlock(*p, 16);
-    EXPECT_EQ(p->getHoldCount(), 0);
+    // Two writers post at once, each to its own parameters, with no block
+    // rendering meanwhile; the echoes show what reached the units and in what order.
+    std::vector<int> indices;
+    for (int i = 0; i < numParameters; ++i)
+        if (parameterTable[i].maxValue == 127 && i != 67) // 67 rebuilds the reverb on every change
+            indices.push_back(i);
+    const size_t half = indices.size() / 2;
+
+    const auto postFromTwoThreads = [&](ZorvanVeltraneAudioProcessor& p, int rounds) {
+        const auto writer = [&](size_t first, size_t last) {
+            for (int round = 0; round < rounds; ++round)
+                for (size_t k = first; k < last; ++k)
+                    p.parameters[indices[k]]->setValue((float) round / 127.0f);
+        };
+        std::thread a(writer, 0, half), b(writer, half, indices.size());
+        a.join();
+        b.join();
+    };
+
+    {
+        // Within the queue's capacity: every value arrives once, in each writer's order.
+        auto p = makeProcessor();
+        mapEveryParameterToItsOwnController(*p);
+        const int rounds = RealtimeEventQueue::capacity / (int) indices.size();
+        postFromTwoThreads(*p, rounds);
+        const auto echoes = collectEchoes(*p);
+        std::vector<int> expected((size_t) rounds);
+        for (int round = 0; round < rounds; ++round)
+            expected[(size_t) round] = round;
+        for (int i : indices)
+            EXPECT_EQ(echoes.values[(size_t) i], expected) << parameterTable[i].id;
+    }
+    {
+        // Far beyond it: values never go back and each parameter ends at its last one.
+        auto p = makeProcessor();
+        mapEveryParameterToItsOwnController(*p);
+        const int rounds = 120;
+        postFromTwoThreads(*p, rounds);
+        const auto echoes = collectEchoes(*p);
+        for (int i : indices)
+        {
+            const auto& v = echoes.values[(size_t) i];
+            ASSERT_FALSE(v.empty()) << parameterTable[i].id;
+            EXPECT_TRUE(std::is_sorted(v.begin(), v.end()) && std::adjacent_find(v.begin(), v.end()) == v.end())
+                << parameterTable[i].id;
+            EXPECT_EQ(v.back(), rounds - 1) << parameterTable[i].id;
+        }
+    }
 }

@@ -1,7 +1,9 @@
 // Host programs and the host state block ("PRESET" in the framework's binary chunk).
 #include "ProgramTestSupport.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 using namespace zvtest;
@@ -55,6 +57,53 @@ struct Snapshot
 };
 
 Snapshot snapshot(Processor& p) { return { allValues(p), p.getEditBufferName(), p.getCurrentProgram() }; }
+
+/** Holds the program lock on another thread, as a running program operation
+    would, until release(). */
+class HeldProgramLock
+{
+public:
+    explicit HeldProgramLock(Processor& p)
+        : other([this, &p] {
+              auto lock = p.holdProgramLockForTesting();
+              {
+                  std::lock_guard<std::mutex> g(m);
+                  held = true;
+              }
+              cv.notify_all();
+              std::unique_lock<std::mutex> g(m);
+              cv.wait(g, [this] { return released; });
+          })
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [this] { return held; });
+    }
+    ~HeldProgramLock() { release(); }
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> g(m);
+            released = true;
+        }
+        cv.notify_all();
+        if (other.joinable())
+            other.join();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, released = false;
+    std::thread other;
+};
+
+juce::MidiBuffer programChangeMessage(int number)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::programChange(1, number), 0);
+    return midi;
+}
 
 /** Records when the host would redraw its program display. */
 struct DisplayListener : juce::AudioProcessorListener
@@ -384,40 +433,106 @@ TEST_F(HostState, AMidiProgramChangeNeverWaitsForAnotherThreadsProgramOperation)
     auto p = makeProcessor();
     p->globalSettings[settingReceiveProgramChange] = 1;
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread other([&] {
-        auto lock = p->holdProgramLockForTesting();
-        {
-            std::lock_guard<std::mutex> g(m);
-            held = true;
-        }
-        cv.notify_all();
-        std::unique_lock<std::mutex> g(m);
-        cv.wait(g, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> g(m);
-        cv.wait(g, [&] { return held; });
-    }
-
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::programChange(1, 1), 0);
-    renderBlock(*p, 64, midi); // returns although the lock is held
+    HeldProgramLock other(*p);
+    renderBlock(*p, 64, programChangeMessage(1)); // returns although the lock is held
     // Only lock-free reads while the other thread holds the lock.
     EXPECT_EQ(p->getCurrentProgram(), 0) << "deferred, not applied";
     EXPECT_EQ(valueOf(*p, indexOf("flt_rng")), 64);
-
-    {
-        std::lock_guard<std::mutex> g(m);
-        release = true;
-    }
-    cv.notify_all();
-    other.join();
+    other.release();
 
     renderBlock(*p);
     EXPECT_EQ(p->getCurrentProgram(), 1);
     EXPECT_EQ(p->getEditBufferName(), "Veltrane Piano");
     EXPECT_EQ(valueOf(*p, indexOf("flt_rng")), 120);
+}
+
+TEST_F(HostState, ADeferredMidiProgramChangeNeverOverridesALaterSelection)
+{
+    struct Case
+    {
+        const char* later;
+        std::function<void(Processor&, HeldProgramLock&)> select;
+        int program;
+        juce::String name;
+    };
+    // Program 3 as a host state, saved before the MIDI change arrives.
+    juce::MemoryBlock stateOfProgram3;
+    {
+        auto source = makeProcessor();
+        source->setCurrentProgram(3);
+        stateOfProgram3 = stateOf(*source);
+    }
+    const std::vector<Case> cases {
+        { "the host selects program 7", [](Processor& p, HeldProgramLock& held) { held.release(); p.setCurrentProgram(7); },
+          7, "Paow Lead" },
+        { "the host selects the current program", [](Processor& p, HeldProgramLock& held) { held.release(); p.setCurrentProgram(0); },
+          0, "Welcome to Veltrane" },
+        { "the host restores a state", [&](Processor& p, HeldProgramLock& held) { held.release(); restore(p, stateOfProgram3); },
+          3, "Call from Another Place" },
+        { "a MIDI change back to the current program",
+          [](Processor& p, HeldProgramLock& held) { renderBlock(p, 64, programChangeMessage(0)); held.release(); },
+          0, "Welcome to Veltrane" },
+        { "the editor applies a program", [](Processor& p, HeldProgramLock& held) { held.release(); p.applyProgram(p.makeInitProgram(9)); },
+          0, "Init Program 9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.later);
+        auto p = makeProcessor();
+        p->globalSettings[settingReceiveProgramChange] = 1;
+        {
+            HeldProgramLock held(*p);
+            renderBlock(*p, 64, programChangeMessage(5)); // waits: another operation holds the lock
+            ASSERT_EQ(p->getCurrentProgram(), 0);
+            c.select(*p, held);
+        }
+        renderBlock(*p);
+        renderBlock(*p);
+        EXPECT_EQ(p->getCurrentProgram(), c.program);
+        EXPECT_EQ(p->getEditBufferName(), c.name);
+    }
+}
+
+TEST_F(HostState, TheStateIsOneProgramWholeWhileAnotherThreadSelectsPrograms)
+{
+    auto p = makeProcessor();
+    const auto bankProgram = [&](int n) { return p->getBankProgram(n); };
+    const ProgramRecord programs[] = { bankProgram(1), bankProgram(7) };
+
+    p->setCurrentProgram(1);
+    std::atomic<bool> stop { false };
+    std::thread host([&] {
+        for (int i = 0; !stop.load(); ++i)
+            p->setCurrentProgram(i % 2 == 0 ? 1 : 7);
+    });
+
+    int mixed = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto block = stateOf(*p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        const auto* program = xml != nullptr ? xml->getChildByName("PROGRAM") : nullptr;
+        const ProgramRecord* match = nullptr;
+        for (const auto& r : programs)
+            if (program != nullptr && readProgramName(r) == program->getStringAttribute("NAME"))
+                match = &r;
+        if (match == nullptr)
+        {
+            ++mixed;
+            continue;
+        }
+        for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+        {
+            const int index = param->getIntAttribute("NUM");
+            if (param->getIntAttribute("ValueMidi") != match->slots[index].value)
+            {
+                ++mixed;
+                break;
+            }
+        }
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ(mixed, 0) << "states holding one program's name with another's values";
 }

@@ -105,6 +105,31 @@ TEST(ControllerEcho, IsSentForEveryApplicationAndNeverForUnmappedParameters)
     EXPECT_FALSE(p->isEffectOn(44));
 }
 
+TEST(ControllerEcho, WhatDoesNotFitInABlockLeavesInTheNextOnesInOrder)
+{
+    auto p = makeProcessor();
+    mapEveryParameterToItsOwnController(*p);
+    // 3000 values posted between two blocks: more than a block carries.
+    std::vector<int> indices;
+    for (int i = 0; i < numParameters; ++i)
+        if (parameterTable[i].maxValue == 127 && i != 67) // 67 rebuilds the reverb on every change
+            indices.push_back(i);
+    const int rounds = 3000 / (int) indices.size() + 1;
+    for (int round = 0; round < rounds; ++round)
+        for (int i : indices)
+            p->parameters[i]->setValue((float) round / 127.0f);
+
+    const auto echoes = collectEchoes(*p);
+    ASSERT_GE(echoes.perBlock.size(), 2u);
+    EXPECT_EQ(echoes.perBlock[0], ZorvanVeltraneAudioProcessor::maxEchoesPerBlock);
+    EXPECT_EQ(echoes.total(), rounds * (int) indices.size());
+    std::vector<int> expected((size_t) rounds);
+    for (int round = 0; round < rounds; ++round)
+        expected[(size_t) round] = round;
+    for (int i : indices)
+        EXPECT_EQ(echoes.values[(size_t) i], expected) << parameterTable[i].id;
+}
+
 TEST(ControllerEcho, HostMidiNeverPassesThroughAndEchoesLeaveAtSampleOne)
 {
     auto p = makeProcessor();

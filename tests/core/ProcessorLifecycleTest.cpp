@@ -107,3 +107,19 @@ TEST(ProcessorLifecycle, WritesChannelsZeroAndOneAndCopesWithFewerChannels)
             EXPECT_LT(audio.getMagnitude(0, 0, 64), 0.5f);
     }
 }
+
+TEST(ProcessorLifecycle, AfterReleaseResourcesTheUnitsHoldTheParametersValues)
+{
+    // Chorus Width at its lowest (1.0): a host stop and start must not bring the
+    // ensemble's start width (1.21) back while the parameter still says 0.
+    auto p = makeProcessor();
+    const int width = findParameterIndex("edt_chw");
+    p->parameters[width]->setValue(0.0f);
+    renderBlock(*p);
+    ASSERT_FLOAT_EQ(p->getEngineForTesting()->ensemble.delayScale, 1.0f);
+
+    p->releaseResources();
+    p->prepareToPlay(44100.0, 512);
+    renderBlock(*p);
+    EXPECT_FLOAT_EQ(p->getEngineForTesting()->ensemble.delayScale, 1.0f);
+}

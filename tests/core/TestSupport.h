@@ -49,6 +49,53 @@ inline std::vector<MidiBytes> toVector(const juce::MidiBuffer& buffer)
     return out;
 }
 
+/** Maps parameter i to controller i on any channel, so that every control-change
+    echo names the parameter it comes from. */
+inline void mapEveryParameterToItsOwnController(ZorvanVeltraneAudioProcessor& p)
+{
+    for (int i = 0; i < numParameters; ++i)
+        p.midiMap.set(i, { i, 0, 0, 127 });
+}
+
+/** What the processor echoed: the values per parameter in the order they left,
+    and how many echoes each block carried. */
+struct Echoes
+{
+    std::vector<std::vector<int>> values = std::vector<std::vector<int>>((size_t) numParameters);
+    std::vector<int> perBlock;
+    int total() const
+    {
+        int n = 0;
+        for (auto c : perBlock)
+            n += c;
+        return n;
+    }
+};
+
+/** Renders blocks until one sends no echo (after mapEveryParameterToItsOwnController). */
+inline Echoes collectEchoes(ZorvanVeltraneAudioProcessor& p, int maxBlocks = 64)
+{
+    Echoes echoes;
+    juce::AudioBuffer<float> audio(2, 16);
+    for (int block = 0; block < maxBlocks; ++block)
+    {
+        audio.clear();
+        juce::MidiBuffer midi;
+        p.processBlock(audio, midi);
+        int count = 0;
+        for (const auto m : midi)
+            if (m.numBytes == 3 && (m.data[0] & 0xF0) == 0xB0 && m.data[1] < numParameters)
+            {
+                echoes.values[m.data[1]].push_back(m.data[2]);
+                ++count;
+            }
+        if (count == 0)
+            break;
+        echoes.perBlock.push_back(count);
+    }
+    return echoes;
+}
+
 /** A processor made in a fresh data folder (a first start), with its first
     block rendered so that the program applied by the constructor has reached
     the units and its echoes are gone. */

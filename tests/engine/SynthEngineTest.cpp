@@ -94,14 +94,19 @@ TEST(SynthEngine, VoicingEqualiserLiftsTheLowsAndTamesTheHighs)
     }
 }
 
-TEST(SynthEngine, RepeatedValuesAreIgnoredSoResetKeepsTheDefaultWidthUntilANewValue)
+TEST(SynthEngine, RepeatedValuesAreIgnoredAndResetKeepsTheWidthTheParameterGave)
 {
+    auto fresh = std::make_unique<SynthEngine>(rate); // about 4 MB: not on the stack
+    EXPECT_FLOAT_EQ(fresh->ensemble.delayScale, 1.21f); // no width applied yet
+    fresh->reset();
+    EXPECT_FLOAT_EQ(fresh->ensemble.delayScale, 1.21f);
+
     auto engine = makeEngine(rate, { { 61, 127 } });
     EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 2.0f);
-    engine->reset();
-    EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 1.21f);
+    engine->reset(); // the parameter still says 127: a reset must not change the sound
+    EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 2.0f);
     engine->setParameter(61, 127); // the same value as before: nothing happens
-    EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 1.21f);
+    EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 2.0f);
     engine->setParameter(61, 126);
     EXPECT_FLOAT_EQ(engine->ensemble.delayScale, 1.0f + 126.0f / 127.0f);
 
