@@ -3,6 +3,7 @@
 
 #include "DecimalText.h"
 #include "SafeFileWriter.h"
+#include "UntrustedXml.h"
 
 bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
 {
@@ -12,7 +13,7 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
     if (!file.existsAsFile())
         return false;
 
-    auto root = juce::XmlDocument::parse(file);
+    auto root = parseUntrustedXmlFile(file); // refused text counts as unreadable
     if (root == nullptr || !root->hasTagName("MIDIMAP"))
         return false;
 

@@ -125,7 +125,7 @@ void ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* p = parameters[i];
-            const float normalised = p->getValue();
+            const float normalised = p->getStoredValue();
             auto& s = record.slots[i];
             writeTextField(s.id, sizeof s.id, parameterTable[i].id);
             const float scaled = (float) p->maxValue * normalised;

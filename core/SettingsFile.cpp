@@ -4,6 +4,7 @@
 
 #include "DecimalText.h"
 #include "SafeFileWriter.h"
+#include "UntrustedXml.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ void ZorvanVeltraneAudioProcessor::loadSettings()
     if (file == juce::File() || !file.existsAsFile())
         return;
 
-    const auto root = juce::XmlDocument::parse(file);
+    const auto root = parseUntrustedXmlFile(file); // refused text counts as unreadable
     if (root == nullptr || !root->getTagName().equalsIgnoreCase("ALLSETTINGS"))
         return;
 
@@ -66,6 +67,15 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
 int ZorvanVeltraneAudioProcessor::getWindowSizeIndex() const noexcept
 {
     return juce::jlimit(0, globalSettingTable[settingWindowSize].maxValue, globalSettings[settingWindowSize].load());
+}
+
+int ZorvanVeltraneAudioProcessor::getEffectiveSetting(int index) const noexcept
+{
+    if (index < 0 || index >= numGlobalSettings)
+        return 0;
+    const auto& row = globalSettingTable[index];
+    const int value = globalSettings[index].load();
+    return value >= row.minValue && value <= row.maxValue ? value : row.minValue + row.defaultValue;
 }
 
 juce::StringArray ZorvanVeltraneAudioProcessor::takeFileNotices()

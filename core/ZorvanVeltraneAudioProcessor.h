@@ -26,7 +26,8 @@ class ZorvanVeltraneAudioProcessor : public juce::AudioProcessor
 {
 public:
     /** Host-facing parameter: stores the normalised value and hands the integer
-        value to applyParameter. Values are stored unclamped. */
+        value to applyParameter. Values are stored unclamped (getStoredValue);
+        what the host sees (getValue, notifications) is limited to 0..1. */
     class QuvParameter : public juce::AudioProcessorParameter
     {
     public:
@@ -34,8 +35,17 @@ public:
                      const juce::String& name, float defaultValue);
         ~QuvParameter() override;
 
+        /** The stored value limited to 0..1 (NaN reads 0): a host never sees
+            anything else, whatever a program or a host gave setValue. */
         float getValue() const override;
         void setValue(float newValue) override;
+
+        /** The value exactly as given to setValue, out of range or not: the
+            plug-in's own reads (applying, storing, display text) use this. */
+        float getStoredValue() const noexcept { return value.load(std::memory_order_relaxed); }
+
+        /** x limited to 0..1, NaN giving 0: the form a host may see. */
+        static float limitForHost(float x) noexcept { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
         float getDefaultValue() const override;
         juce::String getName(int maximumStringLength) const override;
         juce::String getLabel() const override;
@@ -47,7 +57,8 @@ public:
             cannot be a parameter value (NaN, infinities, huge products). */
         static int toIntegerValue(int maxValue, float normalised) noexcept;
 
-        /** setValue followed by sendValueChangedMessageToListeners with the same value. */
+        /** setValue followed by sendValueChangedMessageToListeners with the
+            same value, limited for the host as getValue is. */
         void setValueNotifying(float newValue);
 
         ZorvanVeltraneAudioProcessor& owner;
@@ -170,6 +181,11 @@ public:
     /** The window-size setting limited to the five sizes 0..4: the stored value
         is kept as the file said, every user must limit it. */
     int getWindowSizeIndex() const noexcept;
+
+    /** A setting's value where it is used: the stored value when it lies in
+        the setting's range, its default otherwise (a MIDI channel of 17 in the
+        file means all channels, not none). The stored value stays as read. */
+    int getEffectiveSetting(int index) const noexcept;
 
     /** Messages about the user's files that the editor shows the next time it
         opens (for example an unreadable file that was kept aside and replaced).
