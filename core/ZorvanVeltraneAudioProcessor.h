@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "MidiCcMapping.h"
 #include "MidiEventFifo.h"
@@ -295,6 +296,24 @@ private:
 
     std::mutex fileNoticesLock;
     juce::StringArray fileNotices; // guarded by fileNoticesLock
+    void addFileNotice(const juce::String& notice);
+
+    // The user's files in the data folder are shared by every instance. Each
+    // instance remembers what it last read from or wrote to them; at a save it
+    // writes only what it changed since, over what the file holds by then, so
+    // another instance's newer data stays (core/USER-FILES.md).
+    int settingsAsRead[numGlobalSettings] {};   // constructing and destroying thread
+    MidiCcMapping mapAsRead[numParameters] {}; // message thread
+    std::vector<ProgramRecord> bankAsSaved;    // guarded by bankFileLock; empty until the bank file is read
+    bool wholeBankReplaced = false;            // guarded by bankFileLock: an import replaced every record
+    struct BankSnapshot
+    {
+        juce::MemoryBlock bytes;
+        bool changed[numPrograms] {};
+        bool anyChanged = false;
+    };
+    BankSnapshot snapshotBankChanges(); // caller holds bankFileLock and programLock
+    bool mergeBankIntoDataFolder(const BankSnapshot& snapshot); // caller holds bankFileLock only
 
     // updateHostDisplay is never called on the audio thread: a program change
     // there raises this flag and the message thread passes it on.
