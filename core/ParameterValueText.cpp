@@ -21,7 +21,7 @@ juce::String ZorvanVeltraneAudioProcessor::getParameterValueText(int index)
     if (index < 0 || index >= numParameters)
         return {};
 
-    const float x = parameters[index]->getValue();
+    const float x = parameters[index]->getStoredValue();
     char text[128] {};
 
     switch (index)

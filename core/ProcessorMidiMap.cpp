@@ -1,22 +1,22 @@
-// Reading and writing the MIDI controller map files.
+// Reading and writing the MIDI controller map files. The default map file in
+// the data folder is written at close only with the entries this instance
+// changed, over what the file holds by then (core/USER-FILES.md); a map file
+// the user exports is written whole.
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "DecimalText.h"
 #include "SafeFileWriter.h"
+#include "UnreadableFiles.h"
+#include "UntrustedXml.h"
 
-bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
+namespace
 {
-    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+/** The entries a "MIDIMAP" document names, written into `map`; false when the root is another. */
+bool readMap(const juce::XmlElement& root, MidiCcMapping* map, bool* named = nullptr)
+{
+    if (!root.hasTagName("MIDIMAP"))
         return false;
-    const juce::File file(path);
-    if (!file.existsAsFile())
-        return false;
-
-    auto root = juce::XmlDocument::parse(file);
-    if (root == nullptr || !root->hasTagName("MIDIMAP"))
-        return false;
-
-    for (auto* element : root->getChildIterator())
+    for (auto* element : root.getChildIterator())
     {
         if (!element->hasTagName("PARAM"))
             continue;
@@ -28,17 +28,19 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
         m.channel = readDecimalInt(element->getStringAttribute("Channel"));
         m.minValue = readDecimalInt(element->getStringAttribute("Min"));
         m.maxValue = readDecimalInt(element->getStringAttribute("Max"));
-        midiMap.set(index, m);
+        map[index] = m;
+        if (named != nullptr)
+            named[index] = true;
     }
     return true;
 }
 
-void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
+juce::String mapText(const MidiCcMapping* map)
 {
     juce::XmlElement root("MIDIMAP");
     for (int i = 0; i < numParameters; ++i)
     {
-        const auto m = midiMap.get(i);
+        const auto& m = map[i];
         auto* element = root.createNewChildElement("PARAM");
         element->setAttribute("ID", parameterTable[i].id);
         element->setAttribute("CC", m.cc);
@@ -47,11 +49,101 @@ void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
         element->setAttribute("Max", m.maxValue);
         element->addTextElement(parameterTable[i].name);
     }
+    return root.toString();
+}
+
+const char* mapFileName = "MIDI map file";
+const char* defaultMapUsed = "The default MIDI map is used.";
+} // namespace
+
+bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
+{
+    const bool isDefaultFile = path.isNotEmpty() && path == midiMapFilePath;
+    if (isDefaultFile)
+        for (int i = 0; i < numParameters; ++i)
+            mapAsRead[i] = midiMap.get(i); // what a missing or unreadable file leaves
+
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return false;
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return false;
+
+    MidiCcMapping read[numParameters];
+    bool named[numParameters] {};
+    const auto root = parseUntrustedXmlFile(file); // refused text counts as unreadable
+    if (root == nullptr || !readMap(*root, read, named))
+    {
+        // The user's own map files are left alone; the default one is kept
+        // aside now, since this instance replaces it when it closes.
+        if (isDefaultFile)
+            addFileNotice(unreadableFileNotice(mapFileName, keepUnreadableCopy(file), defaultMapUsed));
+        return false;
+    }
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        if (named[i])
+            midiMap.set(i, read[i]);
+        if (isDefaultFile)
+            mapAsRead[i] = midiMap.get(i);
+    }
+    return true;
+}
+
+void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
+{
+    MidiCcMapping ours[numParameters];
+    for (int i = 0; i < numParameters; ++i)
+        ours[i] = midiMap.get(i);
 
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return;
     const juce::File file(path);
+
+    if (path != midiMapFilePath)
+    {
+        file.create();
+        if (file.exists())
+            replaceFileSafely(file, mapText(ours)); // a failed write keeps the old map whole
+        return;
+    }
+
+    bool anyChanged = false;
+    for (int i = 0; i < numParameters; ++i)
+        anyChanged = anyChanged || ours[i] != mapAsRead[i];
+
+    MidiCcMapping merged[numParameters];
+    std::copy(ours, ours + numParameters, merged);
+    juce::MemoryBlock onDisk;
+    if (file.existsAsFile())
+    {
+        MidiCcMapping theirs[numParameters];
+        std::copy(mapAsRead, mapAsRead + numParameters, theirs);
+        const auto root = parseUntrustedXmlFile(file);
+        if (root != nullptr && readMap(*root, theirs))
+        {
+            if (!anyChanged)
+                return;
+            for (int i = 0; i < numParameters; ++i)
+                if (ours[i] == mapAsRead[i])
+                    merged[i] = theirs[i];
+            file.loadFileAsData(onDisk);
+        }
+        else
+        {
+            const auto copy = keepUnreadableCopy(file);
+            if (copy.file == juce::File())
+                return; // never replace what could not be kept
+            if (copy.isNew)
+                addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed));
+        }
+    }
+
+    const auto text = mapText(merged);
+    if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return; // never rewrite identical content
     file.create();
-    if (file.exists())
-        replaceFileSafely(file, root.toString()); // a failed write keeps the old map whole
+    if (file.exists() && replaceFileSafely(file, text))
+        std::copy(merged, merged + numParameters, mapAsRead);
 }

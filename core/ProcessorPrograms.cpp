@@ -7,6 +7,7 @@
 
 #include "DecimalText.h"
 #include "ProgramFields.h"
+#include "UntrustedXml.h"
 
 #include <cstring>
 #include <limits>
@@ -144,7 +145,8 @@ void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int siz
 
     if (data == nullptr || sizeInBytes <= 8)
         return;
-    const auto document = getXmlFromBinary(data, sizeInBytes);
+    // The framework's block format, read without handing the text to its parser.
+    const auto document = parseUntrustedXmlBlock(data, sizeInBytes);
     if (document == nullptr || !document->getTagName().equalsIgnoreCase("PRESET"))
         return;
 
@@ -202,7 +204,7 @@ void ZorvanVeltraneAudioProcessor::publish(const ProgramChange& change)
     for (int n = 0; n < change.numNotifications; ++n)
     {
         const auto& note = change.notifications[n];
-        parameters[note.index]->sendValueChangedMessageToListeners(note.value);
+        parameters[note.index]->sendValueChangedMessageToListeners(QuvParameter::limitForHost(note.value));
     }
 
     if (change.programNumberChanged)

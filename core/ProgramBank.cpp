@@ -6,10 +6,15 @@
 // bank take bankFileLock first, copy the bank under programLock, release it and
 // write the copy, so the audio thread's try-lock is never refused for the length
 // of a disk write and the file always receives the copies in order.
+//
+// The data folder's bank file is shared by every instance: a save there writes
+// only the records this instance changed since it last read or wrote the file,
+// over what the file holds by then (core/USER-FILES.md).
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "ProgramFields.h"
 #include "SafeFileWriter.h"
+#include "UnreadableFiles.h"
 
 #if ZV_HAS_BINARY_DATA
  #include <BinaryData.h>
@@ -114,7 +119,7 @@ bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
 
     supersedePendingProgramChange(); // the stored slot becomes current: later than a waiting MIDI change
     std::lock_guard<std::mutex> fileLock(bankFileLock);
-    juce::MemoryBlock snapshot;
+    BankSnapshot snapshot;
     {
         std::lock_guard<std::mutex> lock(programLock);
         currentProgram.store(slot); // set directly: nothing is applied, the host display is not updated
@@ -127,16 +132,16 @@ bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* p = parameters[i];
-            const float normalised = p->getValue();
+            const float normalised = p->getStoredValue();
             auto& s = record.slots[i];
             writeTextField(s.id, sizeof s.id, parameterTable[i].id);
             const float scaled = (float) p->maxValue * normalised;
             s.value = scaled == scaled ? (int32_t) juce::jlimit(-(float) largestSlotValue, (float) largestSlotValue, scaled) : 0;
             s.normValue = normalised;
         }
-        snapshot = snapshotBankForSaving();
+        snapshot = snapshotBankChanges();
     }
-    return writeBankSnapshot(bankFilePath, snapshot);
+    return mergeBankIntoDataFolder(snapshot);
 }
 
 bool ZorvanVeltraneAudioProcessor::initBank()
@@ -146,15 +151,16 @@ bool ZorvanVeltraneAudioProcessor::initBank()
     bool written = false;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
-        juce::MemoryBlock snapshot;
+        BankSnapshot snapshot;
         {
             std::lock_guard<std::mutex> lock(programLock);
             for (int n = 0; n < numPrograms; ++n)
                 bank[n] = makeInitProgram(n);
-            snapshot = snapshotBankForSaving();
+            wholeBankReplaced = true;
+            snapshot = snapshotBankChanges();
             selectFirstProgramAnewLocked(change);
         }
-        written = writeBankSnapshot(bankFilePath, snapshot);
+        written = mergeBankIntoDataFolder(snapshot);
     }
     publish(change);
     return written;
@@ -167,16 +173,17 @@ bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
     bool written = false;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
-        juce::MemoryBlock snapshot;
+        BankSnapshot snapshot;
         {
             std::lock_guard<std::mutex> lock(programLock);
             if (!copyFactoryBank(bank))
                 for (int n = 0; n < numPrograms; ++n) // a build without the resource still gets a usable bank
                     bank[n] = makeInitProgram(n);
-            snapshot = snapshotBankForSaving();
+            wholeBankReplaced = true;
+            snapshot = snapshotBankChanges();
             selectFirstProgramAnewLocked(change);
         }
-        written = writeBankSnapshot(bankFilePath, snapshot);
+        written = mergeBankIntoDataFolder(snapshot);
     }
     publish(change);
     return written;
@@ -188,13 +195,13 @@ void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
         return;
 
     std::lock_guard<std::mutex> fileLock(bankFileLock);
-    juce::MemoryBlock snapshot;
+    BankSnapshot snapshot;
     {
         std::lock_guard<std::mutex> lock(programLock);
         std::swap(bank[a], bank[b]);
-        snapshot = snapshotBankForSaving();
+        snapshot = snapshotBankChanges();
     }
-    writeBankSnapshot(bankFilePath, snapshot);
+    mergeBankIntoDataFolder(snapshot);
 }
 
 //==============================================================================
@@ -214,11 +221,24 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
         supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
+        std::lock_guard<std::mutex> fileLock(bankFileLock);
         std::lock_guard<std::mutex> lock(programLock);
         // The file may have changed since its size was read: take what is there, zeros for the rest.
         const size_t n = juce::jmin(data.getSize(), bankFileSize);
         std::memcpy(bank, data.getData(), n);
         std::memset(reinterpret_cast<char*>(bank) + n, 0, bankFileSize - n);
+        if (path == bankFilePath)
+        {
+            // What the data folder's file holds now is what this instance last read.
+            bankAsSaved.assign(bank, bank + numPrograms);
+            for (auto& record : bankAsSaved)
+                clearUnusedProgramFields(record);
+            wholeBankReplaced = false;
+        }
+        else
+        {
+            wholeBankReplaced = true; // an imported bank replaces every record at the next save
+        }
         if (selectFirstProgram)
             selectFirstProgramAnewLocked(change);
     }
@@ -234,12 +254,81 @@ bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
         return false;
 
     std::lock_guard<std::mutex> fileLock(bankFileLock);
+    if (path == bankFilePath)
+    {
+        BankSnapshot snapshot;
+        {
+            std::lock_guard<std::mutex> lock(programLock);
+            snapshot = snapshotBankChanges();
+        }
+        return mergeBankIntoDataFolder(snapshot);
+    }
+
     juce::MemoryBlock snapshot;
     {
         std::lock_guard<std::mutex> lock(programLock);
         snapshot = snapshotBankForSaving();
     }
     return writeBankSnapshot(path, snapshot);
+}
+
+ZorvanVeltraneAudioProcessor::BankSnapshot ZorvanVeltraneAudioProcessor::snapshotBankChanges()
+{
+    BankSnapshot snapshot;
+    snapshot.bytes = snapshotBankForSaving();
+    const bool everyRecord = wholeBankReplaced || bankAsSaved.size() != (size_t) numPrograms;
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        snapshot.changed[n] = everyRecord || std::memcmp(&bank[n], &bankAsSaved[(size_t) n], sizeof(ProgramRecord)) != 0;
+        snapshot.anyChanged = snapshot.anyChanged || snapshot.changed[n];
+    }
+    return snapshot;
+}
+
+bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& snapshot)
+{
+    if (bankFilePath.isEmpty() || !juce::File::isAbsolutePath(bankFilePath))
+        return false;
+    const juce::File file(bankFilePath);
+
+    juce::MemoryBlock onDisk;
+    const bool exists = file.existsAsFile();
+    const bool readable = exists && file.getSize() == (juce::int64) bankFileSize && file.loadFileAsData(onDisk)
+                          && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
+    if (readable && !snapshot.anyChanged)
+        return true; // nothing of this instance's to write
+
+    juce::MemoryBlock merged = snapshot.bytes;
+    if (readable)
+    {
+        // Records this instance did not change keep what the file holds now:
+        // another instance may have stored them since.
+        auto* records = static_cast<ProgramRecord*>(merged.getData());
+        const auto* theirs = static_cast<const ProgramRecord*>(onDisk.getData());
+        for (int n = 0; n < numPrograms; ++n)
+        {
+            if (snapshot.changed[n])
+                continue;
+            std::memcpy(&records[n], &theirs[n], sizeof(ProgramRecord));
+            clearUnusedProgramFields(records[n]);
+        }
+        if (merged == onDisk)
+            return true; // never rewrite identical content
+    }
+    else if (exists)
+    {
+        const auto copy = keepUnreadableCopy(file);
+        if (copy.file == juce::File())
+            return false; // never replace what could not be kept
+        addFileNotice(unreadableFileNotice("program bank file", copy, "The programs in use were saved in its place."));
+    }
+
+    if (!writeBankSnapshot(bankFilePath, merged))
+        return false;
+    const auto* ours = static_cast<const ProgramRecord*>(snapshot.bytes.getData());
+    bankAsSaved.assign(ours, ours + numPrograms);
+    wholeBankReplaced = false;
+    return true;
 }
 
 juce::MemoryBlock ZorvanVeltraneAudioProcessor::snapshotBankForSaving()

@@ -35,10 +35,20 @@ juce::String readTextField(const char* field, size_t fieldSize)
     if (juce::CharPointer_UTF8::isValidString(copy.get(), (int) length))
         return juce::String::fromUTF8(copy.get(), (int) length);
 
+    // Bytes 0x80..0xFF take two bytes each in UTF-8: the text stops where its
+    // UTF-8 form would no longer fit the field, so writing it back (a host
+    // state, a store) and reading it again gives the same text.
     juce::String latin1;
-    latin1.preallocateBytes(length * 2);
+    latin1.preallocateBytes(fieldSize);
+    size_t utf8Bytes = 0;
     for (size_t i = 0; i < length; ++i)
-        latin1 += juce::String::charToString((juce::juce_wchar) static_cast<unsigned char>(copy[i]));
+    {
+        const auto c = static_cast<unsigned char>(copy[i]);
+        utf8Bytes += c < 0x80 ? 1 : 2;
+        if (utf8Bytes > fieldSize - 1)
+            break;
+        latin1 += juce::String::charToString((juce::juce_wchar) c);
+    }
     return latin1;
 }
 

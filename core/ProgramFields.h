@@ -14,7 +14,8 @@ void writeTextField(char* field, size_t fieldSize, const juce::String& text);
 
 /** The text of a NUL-terminated UTF-8 field, read no further than fieldSize
     bytes. Bytes that are not valid UTF-8 are read as Latin-1, so a damaged name
-    still shows something and never fails. */
+    still shows something and never fails; such text ends where its UTF-8 form
+    would no longer fit the field, so it survives being written back. */
 juce::String readTextField(const char* field, size_t fieldSize);
 
 /** Sets both name and secondName, as every writer of a record does. */

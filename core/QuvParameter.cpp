@@ -10,7 +10,7 @@ QuvParameter::QuvParameter(ZorvanVeltraneAudioProcessor& o, int maxVal, const ju
 
 QuvParameter::~QuvParameter() = default;
 
-float QuvParameter::getValue() const { return value.load(std::memory_order_relaxed); }
+float QuvParameter::getValue() const { return limitForHost(getStoredValue()); }
 
 void QuvParameter::setValue(float newValue)
 {
@@ -31,7 +31,7 @@ int QuvParameter::toIntegerValue(int maxValue, float normalised) noexcept
 void QuvParameter::setValueNotifying(float newValue)
 {
     setValue(newValue);
-    sendValueChangedMessageToListeners(newValue);
+    sendValueChangedMessageToListeners(limitForHost(newValue));
 }
 
 float QuvParameter::getDefaultValue() const { return defaultValue; }

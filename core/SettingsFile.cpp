@@ -1,9 +1,12 @@
 // The five global settings and their file, "Settings.xml" in the data folder:
-// read when the processor is created, written when it is destroyed.
+// read when the processor is created, written when it is destroyed, and then
+// only with the values this instance changed (core/USER-FILES.md).
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "DecimalText.h"
 #include "SafeFileWriter.h"
+#include "UnreadableFiles.h"
+#include "UntrustedXml.h"
 
 namespace
 {
@@ -12,22 +15,13 @@ juce::File settingsFile(const juce::String& dataFolderPath)
     const auto path = dataFolderPath + "Settings.xml";
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
-} // namespace
 
-void ZorvanVeltraneAudioProcessor::loadSettings()
+/** The values a "ALLSETTINGS" document sets, over `values`; false when the root is another. */
+bool readSettings(const juce::XmlElement& root, int* values)
 {
-    for (int i = 0; i < numGlobalSettings; ++i)
-        globalSettings[i] = globalSettingTable[i].minValue + globalSettingTable[i].defaultValue;
-
-    const auto file = settingsFile(dataFolderPath);
-    if (file == juce::File() || !file.existsAsFile())
-        return;
-
-    const auto root = juce::XmlDocument::parse(file);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase("ALLSETTINGS"))
-        return;
-
-    for (const auto* element : root->getChildIterator())
+    if (!root.getTagName().equalsIgnoreCase("ALLSETTINGS"))
+        return false;
+    for (const auto* element : root.getChildIterator())
     {
         if (!element->getTagName().equalsIgnoreCase("SETTING"))
             continue;
@@ -37,10 +31,53 @@ void ZorvanVeltraneAudioProcessor::loadSettings()
             if (id == globalSettingTable[i].id)
             {
                 // Stored as read, out-of-range values included: every user limits what it needs.
-                globalSettings[i] = readDecimalInt(element->getStringAttribute("Value"));
+                values[i] = readDecimalInt(element->getStringAttribute("Value"));
                 break;
             }
         }
+    }
+    return true;
+}
+
+juce::String settingsText(const int* values)
+{
+    juce::XmlElement root("ALLSETTINGS");
+    for (int i = 0; i < numGlobalSettings; ++i)
+    {
+        auto* element = root.createNewChildElement("SETTING");
+        element->setAttribute("ID", globalSettingTable[i].id);
+        element->setAttribute("Value", values[i]);
+        element->addTextElement(globalSettingTable[i].name);
+    }
+    return root.toString();
+}
+
+const char* settingsFileName = "settings file";
+const char* defaultSettingsUsed = "The default settings are used.";
+} // namespace
+
+void ZorvanVeltraneAudioProcessor::loadSettings()
+{
+    int values[numGlobalSettings];
+    for (int i = 0; i < numGlobalSettings; ++i)
+        values[i] = globalSettingTable[i].minValue + globalSettingTable[i].defaultValue;
+
+    const auto file = settingsFile(dataFolderPath);
+    if (file != juce::File() && file.existsAsFile())
+    {
+        int read[numGlobalSettings];
+        std::copy(values, values + numGlobalSettings, read);
+        const auto root = parseUntrustedXmlFile(file); // refused text counts as unreadable
+        if (root != nullptr && readSettings(*root, read))
+            std::copy(read, read + numGlobalSettings, values);
+        else // kept aside now: the file is replaced when this instance closes
+            addFileNotice(unreadableFileNotice(settingsFileName, keepUnreadableCopy(file), defaultSettingsUsed));
+    }
+
+    for (int i = 0; i < numGlobalSettings; ++i)
+    {
+        globalSettings[i] = values[i];
+        settingsAsRead[i] = values[i];
     }
 }
 
@@ -49,23 +86,71 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
     const auto file = settingsFile(dataFolderPath);
     if (file == juce::File())
         return;
-    file.create(); // makes the data folder when needed
 
-    juce::XmlElement root("ALLSETTINGS");
+    int ours[numGlobalSettings];
+    bool anyChanged = false;
     for (int i = 0; i < numGlobalSettings; ++i)
     {
-        auto* element = root.createNewChildElement("SETTING");
-        element->setAttribute("ID", globalSettingTable[i].id);
-        element->setAttribute("Value", globalSettings[i].load());
-        element->addTextElement(globalSettingTable[i].name);
+        ours[i] = globalSettings[i].load();
+        anyChanged = anyChanged || ours[i] != settingsAsRead[i];
     }
+
+    // What another instance or the user wrote since this one read the file
+    // stays; only the values changed here go over it.
+    int merged[numGlobalSettings];
+    std::copy(ours, ours + numGlobalSettings, merged);
+    juce::MemoryBlock onDisk;
+    if (file.existsAsFile())
+    {
+        int theirs[numGlobalSettings];
+        std::copy(settingsAsRead, settingsAsRead + numGlobalSettings, theirs);
+        const auto root = parseUntrustedXmlFile(file);
+        if (root != nullptr && readSettings(*root, theirs))
+        {
+            if (!anyChanged)
+                return;
+            for (int i = 0; i < numGlobalSettings; ++i)
+                if (ours[i] == settingsAsRead[i])
+                    merged[i] = theirs[i];
+            file.loadFileAsData(onDisk);
+        }
+        else
+        {
+            const auto copy = keepUnreadableCopy(file);
+            if (copy.file == juce::File())
+                return; // never replace what could not be kept
+            if (copy.isNew)
+                addFileNotice(unreadableFileNotice(settingsFileName, copy, defaultSettingsUsed));
+        }
+    }
+
+    const auto text = settingsText(merged);
+    if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return; // never rewrite identical content
+    file.create(); // makes the data folder when needed
     // A failed write keeps the previous file whole; nothing is reported.
-    replaceFileSafely(file, root.toString());
+    if (replaceFileSafely(file, text))
+        std::copy(merged, merged + numGlobalSettings, settingsAsRead);
 }
 
 int ZorvanVeltraneAudioProcessor::getWindowSizeIndex() const noexcept
 {
     return juce::jlimit(0, globalSettingTable[settingWindowSize].maxValue, globalSettings[settingWindowSize].load());
+}
+
+int ZorvanVeltraneAudioProcessor::getEffectiveSetting(int index) const noexcept
+{
+    if (index < 0 || index >= numGlobalSettings)
+        return 0;
+    const auto& row = globalSettingTable[index];
+    const int value = globalSettings[index].load();
+    return value >= row.minValue && value <= row.maxValue ? value : row.minValue + row.defaultValue;
+}
+
+void ZorvanVeltraneAudioProcessor::addFileNotice(const juce::String& notice)
+{
+    const std::lock_guard<std::mutex> lock(fileNoticesLock);
+    fileNotices.addIfNotAlreadyThere(notice);
 }
 
 juce::StringArray ZorvanVeltraneAudioProcessor::takeFileNotices()

@@ -139,7 +139,7 @@ void ZorvanVeltraneAudioProcessor::prepareToPlay(double sampleRate, int)
     for (int i = 0; i < numParameters; ++i)
     {
         auto* p = parameters[i];
-        applyParameter(i, QuvParameter::toIntegerValue(p->maxValue, p->getValue()));
+        applyParameter(i, QuvParameter::toIntegerValue(p->maxValue, p->getStoredValue()));
     }
     busy = false;
 }
@@ -219,7 +219,7 @@ void ZorvanVeltraneAudioProcessor::applyParameter(int index, int value)
     if (busy.load() || value < 0 || value > 127 || index < 0 || index >= numParameters)
         return;
 
-    const float b = parameters[index]->getValue();
+    const float b = parameters[index]->getStoredValue();
     if (onRenderingThread())
         applyParameterNow(index, value, b);
     else
@@ -284,7 +284,7 @@ void ZorvanVeltraneAudioProcessor::handleMidiMessageNow(const uint8_t* bytes, in
     const int channel = (status & 0x0F) + 1;
     const int type = status & 0xF0;
 
-    const int channelSetting = globalSettings[settingMidiChannel].load();
+    const int channelSetting = getEffectiveSetting(settingMidiChannel);
     if (channelSetting > 0 && (status >= 0xF0 || channel != channelSetting))
         return;
 
@@ -302,7 +302,7 @@ void ZorvanVeltraneAudioProcessor::handleMidiMessageNow(const uint8_t* bytes, in
     }
     if (type == 0xC0)
     {
-        if (globalSettings[settingReceiveProgramChange].load() != 0)
+        if (getEffectiveSetting(settingReceiveProgramChange) != 0)
             setCurrentProgram(data1);
         return;
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "MidiCcMapping.h"
 #include "MidiEventFifo.h"
@@ -26,7 +27,8 @@ class ZorvanVeltraneAudioProcessor : public juce::AudioProcessor
 {
 public:
     /** Host-facing parameter: stores the normalised value and hands the integer
-        value to applyParameter. Values are stored unclamped. */
+        value to applyParameter. Values are stored unclamped (getStoredValue);
+        what the host sees (getValue, notifications) is limited to 0..1. */
     class QuvParameter : public juce::AudioProcessorParameter
     {
     public:
@@ -34,8 +36,17 @@ public:
                      const juce::String& name, float defaultValue);
         ~QuvParameter() override;
 
+        /** The stored value limited to 0..1 (NaN reads 0): a host never sees
+            anything else, whatever a program or a host gave setValue. */
         float getValue() const override;
         void setValue(float newValue) override;
+
+        /** The value exactly as given to setValue, out of range or not: the
+            plug-in's own reads (applying, storing, display text) use this. */
+        float getStoredValue() const noexcept { return value.load(std::memory_order_relaxed); }
+
+        /** x limited to 0..1, NaN giving 0: the form a host may see. */
+        static float limitForHost(float x) noexcept { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
         float getDefaultValue() const override;
         juce::String getName(int maximumStringLength) const override;
         juce::String getLabel() const override;
@@ -47,7 +58,8 @@ public:
             cannot be a parameter value (NaN, infinities, huge products). */
         static int toIntegerValue(int maxValue, float normalised) noexcept;
 
-        /** setValue followed by sendValueChangedMessageToListeners with the same value. */
+        /** setValue followed by sendValueChangedMessageToListeners with the
+            same value, limited for the host as getValue is. */
         void setValueNotifying(float newValue);
 
         ZorvanVeltraneAudioProcessor& owner;
@@ -178,6 +190,11 @@ public:
         is kept as the file said, every user must limit it. */
     int getWindowSizeIndex() const noexcept;
 
+    /** A setting's value where it is used: the stored value when it lies in
+        the setting's range, its default otherwise (a MIDI channel of 17 in the
+        file means all channels, not none). The stored value stays as read. */
+    int getEffectiveSetting(int index) const noexcept;
+
     /** Messages about the user's files that the editor shows the next time it
         opens (for example an unreadable file that was kept aside and replaced).
         Takes them: a second call returns nothing until something new happens.
@@ -302,6 +319,24 @@ private:
 
     std::mutex fileNoticesLock;
     juce::StringArray fileNotices; // guarded by fileNoticesLock
+    void addFileNotice(const juce::String& notice);
+
+    // The user's files in the data folder are shared by every instance. Each
+    // instance remembers what it last read from or wrote to them; at a save it
+    // writes only what it changed since, over what the file holds by then, so
+    // another instance's newer data stays (core/USER-FILES.md).
+    int settingsAsRead[numGlobalSettings] {};   // constructing and destroying thread
+    MidiCcMapping mapAsRead[numParameters] {}; // message thread
+    std::vector<ProgramRecord> bankAsSaved;    // guarded by bankFileLock; empty until the bank file is read
+    bool wholeBankReplaced = false;            // guarded by bankFileLock: an import replaced every record
+    struct BankSnapshot
+    {
+        juce::MemoryBlock bytes;
+        bool changed[numPrograms] {};
+        bool anyChanged = false;
+    };
+    BankSnapshot snapshotBankChanges(); // caller holds bankFileLock and programLock
+    bool mergeBankIntoDataFolder(const BankSnapshot& snapshot); // caller holds bankFileLock only
 
     // updateHostDisplay is never called on the audio thread: a program change
     // there raises this flag and the message thread passes it on.

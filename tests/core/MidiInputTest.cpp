@@ -56,7 +56,9 @@ TEST(MidiInput, NoteOnWithVelocityZeroReleasesTheKey)
 TEST(MidiInput, ChannelSettingFiltersNotesIncludingTheOnScreenKeyboard)
 {
     const struct { int setting; int channel; bool sounds; } cases[] = {
-        { 0, 1, true }, { 0, 9, true }, { 5, 5, true }, { 5, 1, false }, { 17, 1, false },
+        { 0, 1, true }, { 0, 9, true }, { 5, 5, true }, { 5, 1, false },
+        // Outside 0..16 the setting acts as its default, all channels.
+        { 17, 1, true }, { 17, 16, true }, { -3, 2, true },
     };
     for (const auto& c : cases)
     {

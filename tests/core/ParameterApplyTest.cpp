@@ -67,7 +67,8 @@ TEST(ParameterObjects, StoreOutOfRangeValuesButApplyNothing)
     for (float x : { -0.01f, 1.5f })
     {
         p->parameters[19]->setValue(x);
-        EXPECT_FLOAT_EQ(p->parameters[19]->getValue(), x);
+        EXPECT_FLOAT_EQ(p->parameters[19]->getStoredValue(), x);
+        EXPECT_FLOAT_EQ(p->parameters[19]->getValue(), x < 0 ? 0.0f : 1.0f); // what a host sees
         const auto echoes = toVector(renderBlock(*p, 8));
         EXPECT_EQ(engineValue(*p, 19), 50) << x;
         EXPECT_TRUE(echoes.empty()) << x;

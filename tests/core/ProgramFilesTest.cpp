@@ -101,7 +101,7 @@ TEST_F(ProgramFiles, ApplyingTakesTheLastSlotForAnIdAndNoRangeCheck)
     p->applyProgram(r);
     EXPECT_EQ(valueOf(*p, indexOf("flt_res")), 20);
     EXPECT_EQ(valueOf(*p, indexOf("flt_atk")), 64);
-    EXPECT_FLOAT_EQ(p->parameters[indexOf("flt_dcy")]->getValue(), 200.0f / 127.0f);
+    EXPECT_FLOAT_EQ(p->parameters[indexOf("flt_dcy")]->getStoredValue(), 200.0f / 127.0f);
     renderBlock(*p); // the out-of-range value reaches no unit and breaks nothing
 }
 
