@@ -31,3 +31,17 @@ void ImgRotaryKnob::paint(juce::Graphics& g)
 }
 
 juce::String ImgRotaryKnob::getTextFromValue(double) { return getTextValueSuffix(); }
+
+void ImgRotaryKnob::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const double before = getValue();
+    juce::Slider::mouseWheelMove(event, wheel);
+    if (getValue() != before)
+        wheelBubble.showFor(*this);
+}
+
+void ImgRotaryKnob::mouseDown(const juce::MouseEvent& event)
+{
+    wheelBubble.hide();
+    juce::Slider::mouseDown(event);
+}

@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "WheelValueBubble.h"
+
 class ImgRotaryKnob : public juce::Slider
 {
 public:
@@ -14,6 +16,15 @@ public:
     int frameForValue() const noexcept;
     int getCurrentFrame() const noexcept { return currentFrame; }
 
+    /** A wheel step that changes the value shows the value bubble beside the
+        control (in its parent) until 2000 ms after the last step; a press hides
+        it, as the drag bubble takes over. */
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+
+    /** The bubble shown by the wheel (not shown while isShowing() is false). */
+    const WheelValueBubble& getWheelBubble() const noexcept { return wheelBubble; }
+
     void paint(juce::Graphics& g) override;
 
     /** The text-value suffix, as for ImgVerticalSlider. */
@@ -22,6 +33,7 @@ public:
     static constexpr int numFrames = 97;
 
 private:
+    WheelValueBubble wheelBubble;
     juce::Image filmstrip;
     int currentFrame = 0;
     int frameWidth = 0, frameHeight = 0;

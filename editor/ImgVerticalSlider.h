@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "WheelValueBubble.h"
+
 class ImgVerticalSlider : public juce::Slider
 {
 public:
@@ -24,6 +26,15 @@ public:
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
+    /** A wheel step that changes the value shows the value bubble beside the
+        control (in its parent) until 2000 ms after the last step; a press hides
+        it, as the drag bubble takes over. */
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+
+    /** The bubble shown by the wheel (not shown while isShowing() is false). */
+    const WheelValueBubble& getWheelBubble() const noexcept { return wheelBubble; }
+
     void paint(juce::Graphics& g) override;
 
     /** The value text is the text-value suffix, which the owner keeps set to the
@@ -31,6 +42,7 @@ public:
     juce::String getTextFromValue(double value) override;
 
 private:
+    WheelValueBubble wheelBubble;
     juce::Image handleImage;
     int travel = 0;
 

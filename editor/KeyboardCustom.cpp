@@ -5,12 +5,14 @@
 KeyboardCustom::KeyboardCustom(juce::MidiKeyboardState& keyState, juce::MidiKeyboardComponent::Orientation keyOrientation)
     : juce::MidiKeyboardComponent(keyState, keyOrientation), noteState(&keyState)
 {
-    setWantsKeyboardFocus(false);
-    setKeyWidth((float) whiteKeyWidth);
+    // The key layout (getKeyPosition) reads the geometry: fill it before the
+    // first layout below.
+    setBlackKeyPositions();
     blackKeyWidth = (float) blackKeyPictureWidth;
     octaveWidth = 7 * whiteKeyWidth;
+    setWantsKeyboardFocus(false);
+    setKeyWidth((float) whiteKeyWidth);
     setAvailableRange(36, 84);
-    setBlackKeyPositions();
     loadKeyImages();
 }
 
@@ -58,6 +60,23 @@ void KeyboardCustom::loadKeyImages()
 
     setBlackNoteWidthProportion((float) blackKeyPictureWidth / (float) whiteKeyWidth);
     setBlackNoteLengthProportion(0.61811024f); // 157 / 254
+}
+
+juce::Range<float> KeyboardCustom::getKeyPosition(int midiNoteNumber, float targetKeyWidth) const
+{
+    // The framework's own layout puts black keys at proportional offsets that
+    // differ from the pictures by up to 4 px; the white-key entries of
+    // keyGeometry are the key's ordinal in the octave, the black ones pixels.
+    const int pitchClass = midiNoteNumber % 12;
+    const float scale = targetKeyWidth / (float) whiteKeyWidth;
+    const float octaveStart = (float) (midiNoteNumber / 12) * (float) octaveWidth * scale;
+    if (juce::MidiMessage::isMidiNoteBlack(pitchClass))
+    {
+        const float start = octaveStart + keyGeometry[pitchClass] * scale;
+        return { start, start + blackKeyWidth * scale };
+    }
+    const float start = octaveStart + keyGeometry[pitchClass] * targetKeyWidth;
+    return { start, start + targetKeyWidth };
 }
 
 void KeyboardCustom::handleNoteOn(juce::MidiKeyboardState*, int, int, float) { noteStateChanged = true; }

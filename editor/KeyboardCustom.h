@@ -28,6 +28,12 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    /** Key positions for layout and mouse hits, as the keys are drawn: white keys
+        41 px apart, black keys at their fixed left edges (keyGeometry) and
+        blackKeyWidth wide, so a click lands on the key drawn under the pointer.
+        Scaled with targetKeyWidth (41 px draws the pictures at their own size). */
+    juce::Range<float> getKeyPosition(int midiNoteNumber, float targetKeyWidth) const override;
+
     /** Handed unchanged to the parent: the keyboard never scrolls itself. */
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 

@@ -30,6 +30,25 @@ void receiveFromHost(EditorFixture& f, const juce::MidiMessage& m)
     f.panel().getKeyboard()->timerCallback();
 }
 
+int noteAt(KeyboardCustom& keyboard, juce::Point<float> p) { return keyboard.getNoteAndVelocityAtPosition(p).note; }
+
+/** True when every opaque pixel of `picture` shows unchanged in `drawn` and most of the picture is opaque. */
+bool showsOpaquePixelsOf(const juce::Image& drawn, const juce::Image& picture)
+{
+    if (drawn.getWidth() != picture.getWidth() || drawn.getHeight() != picture.getHeight())
+        return false;
+    int opaque = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (picture.getPixelAt(x, y).getAlpha() == 255)
+            {
+                if (drawn.getPixelAt(x, y) != picture.getPixelAt(x, y))
+                    return false;
+                ++opaque;
+            }
+    return opaque > picture.getWidth() * picture.getHeight() * 3 / 4;
+}
+
 juce::Image keyArea(EditorFixture& f, int note)
 {
     auto& keyboard = *f.panel().getKeyboard();
@@ -175,4 +194,58 @@ TEST(Keyboard, TheHighestKeyIsDrawnWithItsOwnPicture)
     const auto picture = loadEditorImage("key_C_last_png").getClippedImage({ 0, 0, 41, 254 });
     ASSERT_EQ(snapshot.getWidth(), 41);
     EXPECT_TRUE(samePixels(snapshot, picture));
+}
+
+TEST(Keyboard, ClicksHitTheBlackKeysWhereTheyAreDrawnUpToTheirEdges)
+{
+    EditorFixture f;
+    ZV_REQUIRE_DESKTOP(f);
+    auto& keyboard = *f.panel().getKeyboard();
+    const auto keyboardImage = keyboard.createComponentSnapshot(keyboard.getLocalBounds(), true, 1.0f);
+    // Left edges of the 27-px black keys within a 287-px octave from C.
+    const struct { int pitchClass; int left; const char* picture; } blackKeys[] = {
+        { 1, 23, "key_Cs_png" }, { 3, 75, "key_Ds_png" }, { 6, 146, "key_Fs_png" }, { 8, 192, "key_Gs_png" }, { 10, 238, "key_As_png" },
+    };
+    for (int octave = 0; octave < 4; ++octave)
+        for (const auto& key : blackKeys)
+        {
+            const int note = 48 + 12 * octave + key.pitchClass;
+            const float left = (float) (287 * octave + key.left);
+            SCOPED_TRACE(testing::Message() << "note " << note << " drawn at x " << left);
+
+            // Drawn there: the released picture shows in exactly these pixels.
+            const juce::Rectangle<int> drawn((int) left, 0, 27, 157);
+            const auto picture = loadEditorImage(key.picture).getClippedImage({ 0, 0, 27, 157 });
+            EXPECT_TRUE(showsOpaquePixelsOf(keyboardImage.getClippedImage(drawn), picture));
+            EXPECT_FALSE(showsOpaquePixelsOf(keyboardImage.getClippedImage(drawn.translated(1, 0)), picture));
+            EXPECT_EQ(keyboard.getRectangleForKey(note), drawn.toFloat());
+
+            // Hit there: inside both edges the black key, just outside them and below it the white neighbours.
+            EXPECT_EQ(noteAt(keyboard, { left + 0.5f, 100.0f }), note);
+            EXPECT_EQ(noteAt(keyboard, { left + 26.5f, 100.0f }), note);
+            EXPECT_EQ(noteAt(keyboard, { left + 26.5f, 156.5f }), note);
+            EXPECT_EQ(noteAt(keyboard, { left - 0.5f, 100.0f }), note - 1);
+            EXPECT_EQ(noteAt(keyboard, { left + 27.5f, 100.0f }), note + 1);
+            EXPECT_EQ(noteAt(keyboard, { left + 26.5f, 157.5f }), noteAt(keyboard, { left + 26.5f, 250.0f }));
+        }
+
+    // A click near the right edge of the drawn D sharp plays D sharp, not E.
+    const juce::Point<float> nearEdge(75.0f + 26.0f, 100.0f);
+    keyboard.mouseDown(mouseEvent(keyboard, nearEdge));
+    EXPECT_TRUE(f.panel().getKeyboardState().isNoteOn(1, 51));
+    EXPECT_FALSE(f.panel().getKeyboardState().isNoteOn(1, 52));
+    keyboard.mouseUp(mouseEvent(keyboard, nearEdge));
+}
+
+TEST(Keyboard, WhiteKeysKeepTheirFortyOnePixelPlaces)
+{
+    EditorFixture f;
+    auto& keyboard = *f.panel().getKeyboard();
+    int white = 0;
+    for (int note = 48; note <= 96; ++note)
+        if (!juce::MidiMessage::isMidiNoteBlack(note))
+        {
+            EXPECT_EQ(keyboard.getRectangleForKey(note), juce::Rectangle<float>(41.0f * (float) white, 0.0f, 41.0f, 254.0f)) << note;
+            ++white;
+        }
 }

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "ParameterHelpText.h"
+#include "WheelValueBubble.h"
 
 using namespace zvtest;
 
@@ -311,6 +312,84 @@ TEST(FrontPanel, TheWheelOverAKnobChangesItsParameter)
     const float before = f.processor->parameters[36]->getValue();
     wheel(*knob, 0.2f);
     EXPECT_GT(f.processor->parameters[36]->getValue(), before);
+}
+
+namespace
+{
+/** The wheel bubbles the panel shows (the framework's drag bubbles are not of this class). */
+std::vector<WheelValueBubble*> shownWheelBubbles(MainSection& panel)
+{
+    std::vector<WheelValueBubble*> shown;
+    for (auto* child : panel.getChildren())
+        if (auto* bubble = dynamic_cast<WheelValueBubble*>(child); bubble != nullptr && bubble->isVisible())
+            shown.push_back(bubble);
+    return shown;
+}
+/** A wheel step with its own event time: the framework drops a step that repeats the last one's time. */
+void wheelStep(juce::Component& target, float deltaY)
+{
+    static juce::int64 lastTime = juce::Time::currentTimeMillis();
+    lastTime = juce::jmax(lastTime + 10, juce::Time::currentTimeMillis());
+    juce::MouseWheelDetails details {};
+    details.deltaY = deltaY;
+    const juce::Point<float> pos(5.0f, 5.0f);
+    const juce::Time when(lastTime);
+    target.mouseWheelMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, juce::ModifierKeys(), 1.0f, 0.0f, 0.0f,
+                                           0.0f, 0.0f, &target, &target, when, pos, when, 1, false),
+                          details);
+}
+} // namespace
+
+TEST(FrontPanel, TheWheelOverAFaderOrKnobShowsTheValueBubbleUntilTwoSecondsAfterTheLastStep)
+{
+    EditorFixture f;
+    f.window().timerCallback();
+    for (const char* id : { "flt_atk", "geq_b03", "cho_dep", "dly_tim" })
+    {
+        SCOPED_TRACE(id);
+        const int index = findParameterIndex(id);
+        auto* slider = f.control<juce::Slider>(id);
+        slider->setValue(0.5, juce::sendNotificationSync);
+        ASSERT_TRUE(shownWheelBubbles(f.panel()).empty());
+
+        wheelStep(*slider, 0.2f);
+        auto shown = shownWheelBubbles(f.panel());
+        ASSERT_EQ(shown.size(), 1u);
+        auto* bubble = shown[0];
+        EXPECT_GT(slider->getValue(), 0.5);
+        EXPECT_EQ(bubble->getText(), f.processor->getParameterValueText(index));
+        EXPECT_TRUE(bubble->isTimerRunning());
+        EXPECT_EQ(bubble->getTimerInterval(), 2000);
+        EXPECT_TRUE(slider->getBounds().expanded(30).intersects(bubble->getBounds())) << "beside its control";
+
+        const auto firstText = bubble->getText();
+        wheelStep(*slider, -0.4f); // the next step updates the same bubble and restarts the delay
+        EXPECT_EQ(shownWheelBubbles(f.panel()), shown);
+        EXPECT_EQ(bubble->getText(), f.processor->getParameterValueText(index));
+        EXPECT_NE(bubble->getText(), firstText);
+        EXPECT_EQ(bubble->getTimerInterval(), 2000);
+
+        bubble->timerCallback(); // 2000 ms after the last step
+        EXPECT_TRUE(shownWheelBubbles(f.panel()).empty());
+        EXPECT_EQ(bubble->getParentComponent(), nullptr);
+    }
+}
+
+TEST(FrontPanel, AWheelStepThatChangesNothingShowsNoBubbleAndAPressHidesIt)
+{
+    EditorFixture f;
+    auto* slider = f.control<juce::Slider>("com_mst");
+    slider->setValue(1.0, juce::sendNotificationSync);
+    wheelStep(*slider, 0.3f); // already at the top
+    EXPECT_TRUE(shownWheelBubbles(f.panel()).empty());
+
+    wheelStep(*slider, -0.3f);
+    ASSERT_EQ(shownWheelBubbles(f.panel()).size(), 1u);
+    const auto centre = centreOf(*slider);
+    slider->mouseDown(mouseEvent(*slider, centre)); // the drag bubble takes over
+    EXPECT_TRUE(shownWheelBubbles(f.panel()).empty());
+    EXPECT_NE(slider->getCurrentPopupDisplay(), nullptr);
+    slider->mouseUp(mouseEvent(*slider, centre));
 }
 
 TEST(FrontPanel, TheNamePlateOpensTheAboutScreen)

@@ -167,8 +167,9 @@ Image pushButton (Colour accent, const juce::String& capText, bool lampLitWhenOn
         capPath.addRoundedRectangle (cap, 3.0f);
         dropShadow (g, capPath, 0.85f, pressed ? 1 : 3, { 0, pressed ? 1 : (on ? 2 : 3) });
 
-        const auto shade = pressed ? 0.35f : (on ? 0.15f : 0.0f);
-        const auto face = accent.darker (shade);
+        // An unlatched cap is dim; a latched one is lit from behind, so the
+        // switch reads at a glance: bright and down is on, dark and raised is off.
+        const auto face = on ? accent.brighter (0.25f) : accent.darker (pressed ? 0.6f : 0.9f);
         juce::ColourGradient fill (face.brighter (0.35f), 0.0f, cap.getY(), face.darker (0.35f), 0.0f,
                                    cap.getBottom(), false);
         fill.addColour (0.2, face.brighter (0.12f));

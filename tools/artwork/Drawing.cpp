@@ -135,6 +135,10 @@ void walnut (Graphics& g, Rectangle<int> area, juce::uint32 seed, bool verticalG
                 data.setPixelColour (x, y, palette::walnutLight.interpolatedWith (palette::walnutDark, t));
             }
     }
+    // An image is drawn with the opacity of the current colour: whatever
+    // translucent colour the caller used last would let the board show through.
+    Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
     g.drawImageAt (wood, area.getX(), area.getY());
 }
 

@@ -400,28 +400,27 @@ namespace
         paintPedalBody (g, p);
         paintPedalTitle (g, "GRAPHIC EQ", { p.body.getX(), 718.0f, p.body.getWidth(), 20.0f }, p.ink, 17.0f);
 
-        // The printed response curve under the title.
+        // The display window under the title: a neutral grid (a level line for
+        // every 6 dB, the 0 dB line brighter, a column per band). The bands
+        // are set by the faders below; a printed curve would contradict them.
         {
             const Rectangle<float> window (128.0f, 744.0f, 192.0f, 46.0f);
             g.setColour (Colour (0xff16171a));
             g.fillRoundedRectangle (window, 3.0f);
             inset (g, window, 3.0f, 0.5f, 0.5f);
-            g.setColour (Colour (0xff3a3d44));
-            for (int i = 1; i < 4; ++i)
-                g.fillRect (Rectangle<float> (window.getX() + 3.0f, window.getY() + window.getHeight() * (float) i / 4.0f,
-                                              window.getWidth() - 6.0f, 0.6f));
-            Path curve;
-            for (int i = 0; i <= 60; ++i)
+            const auto inner = window.reduced (3.0f);
+            g.setColour (Colour (0xff2c2e33));
+            for (int i = 1; i < 7; ++i)
             {
-                const auto t = (float) i / 60.0f;
-                const auto y = window.getCentreY() - 11.0f * std::sin (t * 6.1f + 0.4f) * (0.55f + 0.45f * t);
-                const auto x = window.getX() + 6.0f + t * (window.getWidth() - 12.0f);
-                if (i == 0) curve.startNewSubPath (x, y); else curve.lineTo (x, y);
+                const auto x = std::round (inner.getX() + inner.getWidth() * (float) i / 7.0f);
+                g.fillRect (Rectangle<float> (x, inner.getY(), 1.0f, inner.getHeight()));
             }
-            g.setColour (palette::effects.brighter (0.4f).withAlpha (0.3f));
-            g.strokePath (curve, juce::PathStrokeType (4.0f));
-            g.setColour (palette::effects.brighter (0.6f));
-            g.strokePath (curve, juce::PathStrokeType (1.5f));
+            for (int i = 1; i < 6; ++i)
+            {
+                const auto y = std::round (inner.getY() + inner.getHeight() * (float) i / 6.0f);
+                g.setColour (i == 3 ? Colour (0xff6e7076) : Colour (0xff3a3d44));
+                g.fillRect (Rectangle<float> (inner.getX(), y, inner.getWidth(), 1.0f));
+            }
         }
 
         // dB lines across the band faders, interrupted at the slots.
