@@ -248,8 +248,7 @@ void MainWindow::showFileNotices()
         messageDialog.show("NOTICE", notices.joinIntoString("\n"), "OK", "CANCEL", nullptr);
 }
 
-//=======================================================================}
-
+//==============================================================================
 void MainWindow::openProgramListCallback()
 {
     // The list shows the bank as the bank file holds it now (the bank in memory
@@ -274,7 +273,8 @@ void MainWindow::swapProgramsCallback(int a, int b) { processor->swapPrograms(a,
 bool MainWindow::importProgramsCallback(const juce::StringArray& files, int firstSlot)
 {
     return processor->importProgramFiles(files, firstSlot);
-=======
+}
+
 void MainWindow::refreshEditPanel()
 {
     if (editPanel == nullptr)
