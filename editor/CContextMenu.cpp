@@ -42,6 +42,7 @@ juce::PopupMenu CContextMenu::buildParameterMenu(int p)
     const auto m = processor.midiMap.get(p);
     const auto helpText = getParameterHelpText(info.id);
 
+    ++menuSerial;
     helpEntry = std::make_unique<HelpMenuEntry>(helpText);
 
     juce::PopupMenu menu;
@@ -89,9 +90,14 @@ void CContextMenu::showParameterMenu(int p)
 {
     auto menu = buildParameterMenu(p);
     juce::Component::SafePointer<CContextMenu> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options(), [self, p](int result) {
-        if (self != nullptr)
-            self->handleMenuResult(p, result);
+    const int serial = menuSerial;
+    menu.showMenuAsync(juce::PopupMenu::Options(), [self, p, serial](int result) {
+        if (self == nullptr)
+            return;
+        // The value fields now on hand belong to a menu opened since: nothing to store.
+        if (result == 0 && serial != self->menuSerial)
+            return;
+        self->handleMenuResult(p, result);
     });
 }
 

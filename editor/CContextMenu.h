@@ -68,6 +68,7 @@ private:
     void askAndAssign(const juce::String& title, const juce::String& message, int first, int last, bool defaults);
 
     ZorvanVeltraneAudioProcessor& processor;
+    int menuSerial = 0; // counts the menus built: a late close of an older menu must not store a newer one's fields
     MidiCcMapping savedMapping { 0, 0, 0, 0 }; // the learn target's mapping when the learn started
     juce::LookAndFeel_V4 menuLookAndFeel;
     std::unique_ptr<MidiLearnWindow> learnWindow;

@@ -86,6 +86,20 @@ TEST(ContextMenu, ARightReleaseOnAParameterControlOpensItsMenuAndALeftOneDoesNot
     EXPECT_EQ(f.processor->midiMap.get(19), (MidiCcMapping { 7, 5, 0, 127 }));
 }
 
+TEST(ContextMenu, ALateCloseOfAnOlderMenuDoesNotStoreTheFieldsOfANewerOne)
+{
+    ZV_REQUIRE_DISPLAY();
+    EditorFixture f;
+    auto* fader = f.control<juce::Component>("com_mst");
+    menuOf(f).mouseUp(rightClickOn(*fader));
+    juce::PopupMenu::dismissAllActiveMenus(); // its close arrives later, as a message
+    menuOf(f).buildParameterMenu(16);         // meanwhile another menu was opened
+    menuOf(f).getCcEntry()->getSlider().setValue(99.0);
+    drainMessages();
+    EXPECT_EQ(f.processor->midiMap.get(19), MidiMap::defaultFor(19));
+    EXPECT_EQ(f.processor->midiMap.get(16), MidiMap::defaultFor(16));
+}
+
 TEST(ContextMenu, EditPageRowsOpenTheMenuToo)
 {
     ZV_REQUIRE_DISPLAY();
