@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   juce-modules-source fst-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
   libpugixml-dev libasound2-dev libgl-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
   xvfb xauth x11-utils openbox sox valgrind fonts-dejavu-core
 )
