@@ -71,13 +71,20 @@ struct ChordResult
 
 /** Plays the chord after `leadIn` seconds of silence through program `program`,
     its master volume replaced by `master` unless that is negative. */
-juce::StringArray extraSets; // "index=value" pairs of --set
+/** What to play: the plug-in, the rate, and the --set pairs ("index=value") laid over every program. */
+struct Setup
+{
+    juce::AudioPluginFormatManager& formats;
+    juce::String path;
+    double rate = 44100.0;
+    juce::StringArray sets;
+};
 
-bool playChordOnce(juce::AudioPluginFormatManager& formats, const juce::String& path, double rate, int program, int master,
-                   double leadIn, ChordResult& result, juce::String& error)
+bool playChordOnce(const Setup& setup, int program, int master, double leadIn, ChordResult& result, juce::String& error)
 {
     const int block = 512;
-    auto plugin = loadPlugin(formats, path, rate, block, error);
+    const double rate = setup.rate;
+    auto plugin = loadPlugin(setup.formats, setup.path, rate, block, error);
     if (plugin == nullptr)
         return false;
     plugin->setCurrentProgram(program);
@@ -91,7 +98,7 @@ bool playChordOnce(juce::AudioPluginFormatManager& formats, const juce::String& 
     renderBlocks(*plugin, {}, block, block, ignored);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     const auto& parameters = plugin->getParameters();
-    for (const auto& set : extraSets)
+    for (const auto& set : setup.sets)
     {
         const int index = set.upToFirstOccurrenceOf("=", false, false).getIntValue();
         if (juce::isPositiveAndBelow(index, parameters.size()))
@@ -116,13 +123,12 @@ bool playChordOnce(juce::AudioPluginFormatManager& formats, const juce::String& 
 }
 
 /** The highest peak of the chord over all lead-ins. */
-bool playChord(juce::AudioPluginFormatManager& formats, const juce::String& path, double rate, int program, int master,
-               ChordResult& result, juce::String& error)
+bool playChord(const Setup& setup, int program, int master, ChordResult& result, juce::String& error)
 {
     float highest = 0;
     for (double leadIn : leadIns)
     {
-        if (!playChordOnce(formats, path, rate, program, master, leadIn, result, error))
+        if (!playChordOnce(setup, program, master, leadIn, result, error))
             return false;
         highest = juce::jmax(highest, result.peak);
     }
@@ -138,17 +144,16 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
         std::cerr << "zv_testhost: headroom needs <plugin>" << std::endl;
         return 1;
     }
-    const juce::String path = args[2];
-    double rate = 44100.0;
+    Setup setup { formats, args[2] };
     float limit = 0.9f;
     int first = 0, last = 85;
     for (int i = 3; i + 1 < args.size(); i += 2)
     {
         const auto& key = args[i];
         const auto& value = args[i + 1];
-        if (key == "--rate") rate = value.getDoubleValue();
+        if (key == "--rate") setup.rate = value.getDoubleValue();
         else if (key == "--limit") limit = value.getFloatValue();
-        else if (key == "--set") extraSets.add(value);
+        else if (key == "--set") setup.sets.add(value);
         else if (key == "--programs")
         {
             first = value.upToFirstOccurrenceOf("-", false, false).getIntValue();
@@ -160,7 +165,7 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
             return 1;
         }
     }
-    if (rate <= 0 || limit <= 0 || first < 0 || last < first || last > 127)
+    if (setup.rate <= 0 || limit <= 0 || first < 0 || last < first || last > 127)
     {
         std::cerr << "zv_testhost: bad rate, limit or program range" << std::endl;
         return 1;
@@ -179,7 +184,7 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
     {
         juce::String error;
         ChordResult own;
-        if (!playChord(formats, path, rate, n, -1, own, error))
+        if (!playChord(setup, n, -1, own, error))
         {
             std::cerr << "zv_testhost: " << error << std::endl;
             result = 1;
@@ -194,10 +199,10 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
         {
             ChordResult quiet;
             const int probe = juce::jmax(1, own.master / 4);
-            playChord(formats, path, rate, n, probe, quiet, error);
+            playChord(setup, n, probe, quiet, error);
             safe = quiet.peak > 0 ? juce::jlimit(0, own.master, (int) ((float) probe * limit / quiet.peak)) : own.master;
             for (ChordResult check; safe > 0; safe = juce::jmin(safe - 1, (safe * 97) / 100))
-                if (playChord(formats, path, rate, n, safe, check, error) && check.peak < limit)
+                if (playChord(setup, n, safe, check, error) && check.peak < limit)
                     break;
         }
         std::cout << "program " << n << " master " << own.master << " peak " << juce::String(own.peak, 4) << " safe-master "
