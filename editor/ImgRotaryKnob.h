@@ -22,9 +22,6 @@ public:
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void mouseDown(const juce::MouseEvent& event) override;
 
-    /** The bubble shown by the wheel (not shown while isShowing() is false). */
-    const WheelValueBubble& getWheelBubble() const noexcept { return wheelBubble; }
-
     void paint(juce::Graphics& g) override;
 
     /** The text-value suffix, as for ImgVerticalSlider. */

@@ -32,9 +32,6 @@ public:
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void mouseDown(const juce::MouseEvent& event) override;
 
-    /** The bubble shown by the wheel (not shown while isShowing() is false). */
-    const WheelValueBubble& getWheelBubble() const noexcept { return wheelBubble; }
-
     void paint(juce::Graphics& g) override;
 
     /** The value text is the text-value suffix, which the owner keeps set to the

@@ -34,7 +34,6 @@ public:
     void getContentSize(int& width, int& height) override;
 
 private:
-
     juce::String text;
     juce::Font font;
     juce::Colour textColour;

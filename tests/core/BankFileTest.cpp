@@ -32,7 +32,7 @@ const char* const factoryNames[86] = {
 
 /** Program 0: every default except these. */
 const std::pair<const char*, int> welcomeChanges[] = {
-    { "seq_mid", 49 }, { "sft_f16", 1 }, { "sln_vol", 97 }, { "com_mst", 102 },
+    { "seq_mid", 49 }, { "sft_f16", 1 }, { "sln_vol", 97 }, { "com_mst", 76 },
     { "geq_vol", 76 }, { "geq_byp", 1 }, { "edt_nsl", 14 }, { "edt_smd", 1 },
 };
 
@@ -354,7 +354,7 @@ TEST_F(BankFile, ReloadingTheFactoryBankSavesItAndPlaysProgramZero)
     EXPECT_EQ(fileBytes(bankFile()), factoryBytes());
     EXPECT_EQ(p->getCurrentProgram(), 0);
     EXPECT_EQ(p->getEditBufferName(), "Welcome to Veltrane");
-    EXPECT_EQ(valueOf(*p, indexOf("com_mst")), 102);
+    EXPECT_EQ(valueOf(*p, indexOf("com_mst")), 76);
 }
 
 TEST_F(BankFile, SavingOverAReadOnlyFileFailsAndKeepsFileAndBank)

@@ -1,6 +1,8 @@
 // The effect chain as the processor runs it: switches, their resets and the clip.
 #include "TestSupport.h"
 
+#include "SynthEngine.h"
+
 using namespace zvtest;
 
 namespace
@@ -72,17 +74,35 @@ TEST(EffectChain, OutputIsClippedToPlusMinusOne)
 
 TEST(EffectChain, WithEveryEffectOffAndNoReverbBothChannelsAreTheEngineSample)
 {
-    auto p = makeProcessor();
+    auto p = makeProcessor(false);
     for (int index : { 28, 34, 38, 44, 64 })
         set(*p, index, 0.0f);
+
+    // The same instrument on its own: an engine at the same rate given the
+    // processor's parameter values and the same note, rendered as the
+    // processor renders (denormals flushed).
+    juce::ScopedNoDenormals noDenormals;
+    SynthEngine reference(44100.0f);
+    for (int i = 0; i < numParameters; ++i)
+        reference.setParameter(i, (int) ((float) parameterTable[i].maxValue * p->parameters[i]->getValue()));
+    reference.noteOn(60);
+
     juce::MidiBuffer note;
     note.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     juce::AudioBuffer<float> audio(2, 8192);
     audio.clear();
     p->processBlock(audio, note);
-    EXPECT_GT(audio.getMagnitude(0, 0, 8192), 0.0f);
+    EXPECT_GT(audio.getMagnitude(0, 0, 8192), 1e-3f);
+    float maxDiff = 0;
     for (int s = 0; s < 8192; ++s)
-        ASSERT_EQ(audio.getSample(0, s), audio.getSample(1, s)) << s;
+    {
+        const float expected = juce::jlimit(-1.0f, 1.0f, reference.renderSample());
+        maxDiff = std::max(maxDiff, std::abs(audio.getSample(0, s) - expected));
+        ASSERT_EQ(audio.getSample(1, s), audio.getSample(0, s)) << s;
+    }
+    // The same arithmetic in a different order of parameter application leaves
+    // single-precision rounding only; any effect would change far more.
+    EXPECT_LT(maxDiff, 1e-6f);
 }
 
 TEST(EffectChain, HardClipLimitsEverySampleExactly)

@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace zvtest;
 
@@ -108,9 +110,18 @@ juce::MidiBuffer programChangeMessage(int number)
 /** Records when the host would redraw its program display. */
 struct DisplayListener : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        if (index >= 0 && index < numParameters)
+        {
+            ++notified[(size_t) index];
+            lastValue[(size_t) index] = value;
+        }
+    }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
     int changes = 0;
+    std::vector<int> notified = std::vector<int>(numParameters, 0);
+    std::vector<float> lastValue = std::vector<float>(numParameters, -1.0f);
 };
 } // namespace
 
@@ -389,6 +400,23 @@ TEST_F(HostState, SelectingAProgramTellsTheHostAndNotifiesItsParameters)
     p->setCurrentProgram(1);
     p->removeListener(&listener);
     EXPECT_GE(listener.changes, 1);
+
+    // Every parameter is notified, the last time with program 1's stored value.
+    const auto stored = p->getBankProgram(1);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE(parameterTable[i].id);
+        int value = -1;
+        for (const auto& slot : stored.slots)
+            if (std::strcmp(slot.id, parameterTable[i].id) == 0)
+            {
+                value = slot.value;
+                break;
+            }
+        ASSERT_GE(value, 0);
+        EXPECT_GE(listener.notified[(size_t) i], 1);
+        EXPECT_EQ(listener.lastValue[(size_t) i], (float) value / (float) parameterTable[i].maxValue);
+    }
 }
 
 TEST_F(HostState, RenamingAProgramChangesOnlyItsName)

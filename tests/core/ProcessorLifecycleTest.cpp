@@ -80,15 +80,42 @@ TEST(ProcessorRates, HeldFramesRepeatWithinABlockAndANewFrameStartsEachBlock)
 
 TEST(ProcessorLifecycle, ReleaseResourcesBeforePrepareKeepsTheUnitsAndSilencesTheTail)
 {
-    clearDataFolder();
-    ZorvanVeltraneAudioProcessor p;
-    p.releaseResources();
-    EXPECT_FALSE(p.isBusy());
-    juce::MidiBuffer notes;
-    notes.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-    renderBlock(p, 4096, notes);
-    p.releaseResources();
-    ASSERT_NE(p.getEngineForTesting(), nullptr);
+    // A released note rings on in a long delay and the reverb; releasing the
+    // resources clears both tails (and the ensemble's lines), whereas a
+    // processor left alone keeps ringing.
+    auto ringingTail = [](bool release) {
+        clearDataFolder();
+        auto p = std::make_unique<ZorvanVeltraneAudioProcessor>();
+        if (release)
+        {
+            p->releaseResources(); // before any prepareToPlay: harmless, keeps the units
+            EXPECT_FALSE(p->isBusy());
+            EXPECT_NE(p->getEngineForTesting(), nullptr);
+        }
+        p->prepareToPlay(44100.0, 512);
+        p->parameters[12]->setValue(0.0f); // shortest strings release
+        p->parameters[39]->setValue(1.0f); // delay time: longest
+        p->parameters[40]->setValue(0.8f); // feedback
+        p->parameters[41]->setValue(1.0f); // level
+        p->parameters[44]->setValue(1.0f); // delay on
+        p->parameters[64]->setValue(1.0f); // reverb level
+        p->parameters[65]->setValue(1.0f); // reverb decay
+        p->parameters[66]->setValue(0.0f); // no damping: the reverb keeps nothing outside its lines
+        juce::MidiBuffer on, off;
+        on.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+        off.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        renderBlock(*p, 4096, on);
+        renderBlock(*p, 64, off);
+        renderBlock(*p, 44100); // the note has died away; its echoes and reverb have not
+        if (release)
+            p->releaseResources();
+        juce::AudioBuffer<float> after(2, 22050);
+        after.clear();
+        renderBlock(*p, after);
+        return juce::jmax(after.getMagnitude(0, 0, 22050), after.getMagnitude(1, 0, 22050));
+    };
+    EXPECT_GT(ringingTail(false), 1e-3f) << "the tail should still ring without a release";
+    EXPECT_LT(ringingTail(true), 1e-6f);
 }
 
 TEST(ProcessorLifecycle, WritesChannelsZeroAndOneAndCopesWithFewerChannels)

@@ -2,6 +2,8 @@
 // a person to look at; the checks here only catch an empty or unscaled picture.
 #include "EditorTestSupport.h"
 
+#include <algorithm>
+
 using namespace zvtest;
 
 TEST(EditorSnapshot, TheMainAndEffectsHalvesAreDrawnAndWritten)
@@ -38,14 +40,33 @@ TEST(EditorSnapshot, TheMainAndEffectsHalvesAreDrawnAndWritten)
 TEST(EditorSnapshot, KeysHeldByIncomingNotesAreDrawnPressed)
 {
     EditorFixture f;
+    f.window().timerCallback();
+    auto& keyboard = *f.panel().getKeyboard();
+    auto snapshot = [&f] { return f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f); };
+    const auto before = snapshot();
+
+    const int held[] = { 48, 60, 61, 64, 67, 70, 96 };
     juce::MidiBuffer midi;
-    for (int note : { 48, 60, 61, 64, 67, 70, 96 })
+    for (int note : held)
         midi.addEvent(juce::MidiMessage::noteOn(3, note, (juce::uint8) 100), 0);
     renderRms(*f.processor, midi, 64);
     f.panel().timerCallback();
-    f.panel().getKeyboard()->timerCallback();
+    keyboard.timerCallback();
     f.window().timerCallback();
+    const auto after = snapshot();
+    EXPECT_TRUE(writeSnapshot(after, "editor-keys-pressed").existsAsFile());
 
-    const auto image = f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE(writeSnapshot(image, "editor-keys-pressed").existsAsFile());
+    // Each key's own area in the editor's picture: a white key below the black
+    // keys, a black key whole. Held keys change there, the others do not.
+    for (int note = 48; note <= 96; ++note)
+    {
+        SCOPED_TRACE(note);
+        auto area = keyboard.getRectangleForKey(note).toNearestInt();
+        if (!juce::MidiMessage::isMidiNoteBlack(note))
+            area = area.withTop(170).withBottom(240);
+        area = f.editor->getLocalArea(&keyboard, area).reduced(2);
+        ASSERT_FALSE(area.isEmpty());
+        const bool isHeld = std::find(std::begin(held), std::end(held), note) != std::end(held);
+        EXPECT_EQ(samePixels(before.getClippedImage(area), after.getClippedImage(area)), !isHeld);
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 using namespace fxtest;
 
 namespace
@@ -168,6 +170,69 @@ TEST (Delay, LongerTimesGiveDarkerEchoes)
         EXPECT_LT (brightness, previous);
         previous = brightness;
     }
+}
+
+// A held level L comes back as its echo v = s / (|s| + 0.99), s = L x 0.963
+// (the tone filter's gain at 0 Hz, sqrt (0.92733562)): the saturation bends
+// large echoes down, 0.5 to 0.3272, 2 to 0.6605.
+TEST (Delay, HeldLevelsEchoThroughTheSaturationCurve)
+{
+    constexpr float rate = 44100.0f;
+    DelaySettings settings;
+    settings.time = 0.2f;  // 100 ms
+    const double toneGain = std::sqrt (0.92733562);
+
+    for (const float held : { 0.05f, 0.5f, 2.0f, -1.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "held level " << held);
+        Delay delay = makeSettled (rate, settings);
+        const auto out = render (delay, std::vector<float> (static_cast<size_t> (0.3f * rate), held));
+        const double s = held * toneGain;
+        const double expectedEcho = s / (std::abs (s) + 0.99);
+        const double echo = out.back() - held;  // the dry part passes unchanged
+        EXPECT_NEAR (echo, expectedEcho, 5e-4 * std::abs (expectedEcho));
+    }
+}
+
+// The tone filter is the state-variable low-pass of the Part, with
+// f = (10000 - 7000 b) x 4 / sr and damping q = 0.92733562:
+//   low += f band; high = gain y - low - q band; band += f high.
+// Solved for a sine, its low output relative to 0 Hz is
+//   f^2 / |(1 - z^-1)^2 + q f z^-1 (1 - z^-1) + f^2 z^-1|, z = e^(j w),
+// so the echo of a longer time is darker by exactly that much.
+TEST (Delay, TheEchoFollowsTheTimesToneFilter)
+{
+    const double q = 0.92733562;
+    for (const float rate : engineRates)
+        for (const float time : { 0.5f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, time b " << time);
+            const double f = (10000.0 - 7000.0 * time) * 4.0 / rate;
+            auto expectedDb = [&] (double frequency)
+            {
+                const auto zInv = std::polar (1.0, -2.0 * 3.14159265358979323846 * frequency / rate);
+                const auto d = 1.0 - zInv;
+                return toDb (f * f / std::abs (d * d + q * f * zInv * d + f * f * zInv));
+            };
+
+            // The echo alone (output minus the dry input) of a small sine.
+            auto echoAmplitude = [&] (double frequency)
+            {
+                DelaySettings settings;
+                settings.time = time;
+                Delay delay = makeSettled (rate, settings);
+                const auto input = sine (frequency, rate, static_cast<int> (0.7f * rate), 0.001f);
+                auto out = render (delay, input);
+                for (size_t n = 0; n < out.size(); ++n)
+                    out[n] -= input[n];
+                const auto from = static_cast<size_t> (0.55f * rate);
+                return toneAmplitude (out, from, out.size(), frequency, rate);
+            };
+            const double reference = echoAmplitude (100.0);
+            for (const double frequency : { 1000.0, 2500.0 }) // below the line's interpolation loss
+                EXPECT_NEAR (toDb (echoAmplitude (frequency) / reference), expectedDb (frequency) - expectedDb (100.0), 0.2)
+                    << frequency << " Hz";
+        }
 }
 
 TEST (Delay, ClearRemovesEverythingPlayedBefore)

@@ -87,3 +87,35 @@ TEST (GraphicEq, ResetSilencesTheFiltersButKeepsTheGains)
     EXPECT_NEAR (gainDbAt (eq, 120.0, 44100.0f), 18.0, 0.01);
     EXPECT_NEAR (gainDbAt (eq, 12000.0, 44100.0f), -18.0, 0.01);
 }
+
+// The bands are peaking filters of Q 0.707: a band boosted to +18 dB is
+// 2 asinh (1 / (2 Q)) / ln 2 = 1.90 octaves wide between the points where it
+// boosts by half as many decibels (+9 dB), centred on the band in octaves.
+TEST (GraphicEq, ABoostedBandIsNineteenTenthsOfAnOctaveWideAtHalfItsBoost)
+{
+    const double q = 0.707;
+    const double expectedOctaves = 2.0 * std::asinh (1.0 / (2.0 * q)) / std::log (2.0);
+
+    for (const float rate : engineRates)
+    {
+        SCOPED_TRACE (rate);
+        GraphicEq eq (rate);
+        eq.setBand (3, 1.0f); // 1000 Hz, +18 dB
+
+        // The frequency between lo and hi where the boost crosses +9 dB, found by halving in octaves.
+        auto halfBoostPoint = [&] (double lo, double hi, bool risingWithFrequency)
+        {
+            for (int step = 0; step < 14; ++step)
+            {
+                const double middle = std::sqrt (lo * hi);
+                const bool above = gainDbAt (eq, middle, rate) > 9.0;
+                (above == risingWithFrequency ? hi : lo) = middle;
+            }
+            return std::sqrt (lo * hi);
+        };
+        const double lower = halfBoostPoint (100.0, 1000.0, true);
+        const double upper = halfBoostPoint (1000.0, 10000.0, false);
+        EXPECT_NEAR (std::log2 (upper / lower), expectedOctaves, 0.03);
+        EXPECT_NEAR (std::log2 (std::sqrt (lower * upper) / 1000.0), 0.0, 0.02) << "centred on the band";
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace fxtest;
 
 namespace
@@ -121,6 +123,47 @@ TEST (Reverb, TailDecaysByTheDecayGainPerRoundTrip)
         if (c.longerThanPrevious)
             EXPECT_GT (slope, previousSlope) << "the tail must grow longer";
         previousSlope = slope;
+    }
+}
+
+// The tank's crossing delays are the left branch's line 8 (base 3123) and the
+// right branch's line 9 (base 2945), int (sr / 32768 x base x (size + 0.5)) long:
+// 4203 and 3963 samples at 44100 Hz, 4574 and 4313 at 48000 Hz for size 0.5.
+// What recirculates (the difference between decay 1 and decay 0) reaches the
+// right channel first through line 8, read at its advanced index (after
+// length - 1 samples), and the left channel through line 9, read before it is
+// written (after length samples).
+TEST (Reverb, RecirculationArrivesAfterTheTwoCrossingDelays)
+{
+    struct Case { float rate; int line8; int line9; };
+    const Case cases[] = { { 44100.0f, 4203, 3963 }, { 48000.0f, 4574, 4313 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        auto makeTank = [&c] (float decayB)
+        {
+            auto reverb = std::make_unique<Reverb> (c.rate);
+            reverb->setLevel (1.0f);
+            reverb->setDamp (0.0f);
+            reverb->setDecay (decayB);
+            return reverb;
+        };
+        auto recirculating = makeTank (1.0f);
+        auto open = makeTank (0.0f);
+        const auto input = impulse (static_cast<size_t> (c.line8 * 2));
+        const auto withDecay = renderMonoIn (*recirculating, input);
+        const auto withoutDecay = renderMonoIn (*open, input);
+
+        auto firstDifference = [] (const std::vector<float>& a, const std::vector<float>& b)
+        {
+            for (size_t n = 0; n < a.size(); ++n)
+                if (a[n] != b[n])
+                    return static_cast<int> (n);
+            return -1;
+        };
+        EXPECT_EQ (firstDifference (withDecay.right, withoutDecay.right), c.line8 - 1);
+        EXPECT_EQ (firstDifference (withDecay.left, withoutDecay.left), c.line9);
     }
 }
 

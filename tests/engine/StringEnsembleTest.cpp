@@ -166,3 +166,125 @@ TEST(StringEnsemble, NoiseFollowsTheInputAndDiesAwayInSilence)
     EXPECT_LT(peak(tail, 44100, 44100 + 4410), 1e-6);
     EXPECT_LT(peak(tail, tail.size() - 44100), 1e-8);
 }
+
+// With the sweeps and the line feedback at 0, a quiet tone passes the three
+// lines alike: written at half the filtered input, read at one delay, shaped
+// with slope 0.912890447963023 near 0, DC-removed twice by one-poles with a
+// 40 Hz corner (the stage's and the output's, r = 1 - 251.32742 / sr), summed
+// and scaled by 1.1. Its level relative to the filtered input is therefore
+// 1.1 x 3 x 0.5 x 0.912890447963023 x |1 - e^-jw|^2 / |1 - r e^-jw|^2.
+TEST(StringEnsemble, AQuietToneLeavesAtTheThreeTapsSumTimesOnePointOne)
+{
+    for (const float rate : { 44100.0f, 48000.0f })
+    {
+        SCOPED_TRACE(rate);
+        auto ensemble = makePrimedEnsemble(rate);
+        ensemble->slowAmount = ensemble->fastAmount = 0.0f;
+        ensemble->feedback = 0.0f;
+        FourPoleLowpass filtered; // the input low-pass, as the ensemble sets it
+        filtered.setSampleRate(rate);
+        filtered.setCutoff(ensemble->filterCutoff, 0.1f);
+        for (int i = 0; i < 44100; ++i) // the sweeps' smoothers die down to 0
+            ensemble->processSample(0.0f);
+
+        const double hz = 500.0;
+        const int n = samples(1.0, rate);
+        std::vector<float> in((size_t) n), out((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = 0.02f * (float) std::sin(2.0 * pi * hz * i / rate);
+            in[(size_t) i] = filtered.processSample(x);
+            out[(size_t) i] = ensemble->processSample(x);
+        }
+        const double r = 1.0 - 251.32742 / rate;
+        const double w = 2.0 * pi * hz / rate;
+        const double highPass = (2.0 - 2.0 * std::cos(w)) / (1.0 - 2.0 * r * std::cos(w) + r * r);
+        const double expected = 1.1 * 3.0 * 0.5 * 0.912890447963023 * highPass;
+        const size_t from = (size_t) n / 2;
+        EXPECT_NEAR(rms(out, from) / rms(in, from), expected, 0.003 * expected);
+    }
+}
+
+// The noise follows the envelope of the filtered input through a one-pole of
+// 20 Hz: after a step it covers 1 - 1/e of the way in sr / (2 pi 20) samples.
+TEST(StringEnsemble, TheNoiseEnvelopeFollowsTheInputWithATwentyHertzCorner)
+{
+    for (const float rate : { 44100.0f, 48000.0f })
+    {
+        SCOPED_TRACE(rate);
+        auto ensemble = makePrimedEnsemble(rate);
+        for (int i = 0; i < 8192; ++i)
+            ensemble->processSample(0.0f);
+        ASSERT_LT(ensemble->envelope, 1e-6f);
+
+        std::vector<float> envelope;
+        for (int i = 0; i < samples(0.2, rate); ++i)
+        {
+            ensemble->processSample(1.0f); // a held level: the input low-pass gives 0.5
+            envelope.push_back(ensemble->envelope);
+        }
+        const float settled = envelope.back();
+        ASSERT_NEAR(settled, 0.5f, 0.01f);
+        size_t crossing = 0;
+        while (crossing < envelope.size() && envelope[crossing] < settled * (1.0f - std::exp(-1.0f)))
+            ++crossing;
+        const double cornerHz = rate / (2.0 * pi * (double) (crossing + 1));
+        EXPECT_NEAR(cornerHz, 20.0, 0.3);
+    }
+}
+
+namespace
+{
+/** Where an impulse placed in line `line` alone comes out, in samples after it
+    was placed, for `count` impulses 2000 samples apart; the other lines stay
+    silent and nothing is fed back, so only that line's swept delay is heard. */
+std::vector<int> lineArrivals(float slowAmount, float fastAmount, int line, int count)
+{
+    auto ensemble = makePrimedEnsemble(44100.0f);
+    ensemble->slowAmount = slowAmount;
+    ensemble->fastAmount = fastAmount;
+    ensemble->feedback = 0.0f;
+    for (int i = 0; i < 44100; ++i) // the sweep copies fill (0.39 s for the slow one)
+        ensemble->processSample(0.0f);
+
+    std::vector<int> arrivals;
+    for (int k = 0; k < count; ++k)
+    {
+        auto& l = ensemble->lines[line];
+        l.buffer[(l.writeIndex - 1) & 4095] = 1.0f; // the newest sample: one sample of delay at the next read
+        std::vector<float> out(2000);
+        for (auto& s : out)
+            s = ensemble->processSample(0.0f);
+        size_t loudest = 0;
+        for (size_t i = 0; i < 400; ++i)
+            if (std::fabs(out[i]) > std::fabs(out[loudest]))
+                loudest = i;
+        arrivals.push_back((int) loudest + 1);
+    }
+    return arrivals;
+}
+} // namespace
+
+// Line 0 is swept by f + s, line 1 by the sweep copies fd + sd and line 2 by
+// -(fd + s). With only the slow sweep, line 2 mirrors line 0 around the middle
+// of the delay range; with only the fast one it mirrors line 1. Mirrored delays
+// add up to minDelay + maxDelay (42.69 + 273.21 samples at 44100 Hz, width 1.21).
+TEST(StringEnsemble, LineTwoIsSweptAgainstTheSlowSweepAndTheFastCopy)
+{
+    const double mirrorSum = 42.69 + 273.21;
+    struct Case { float slow, fast; int mirrorOfLineTwo; const char* what; };
+    const Case cases[] = { { 1.0f, 0.0f, 0, "slow sweep only" }, { 0.0f, 0.5f, 1, "fast sweep only" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto lineTwo = lineArrivals(c.slow, c.fast, 2, 30);
+        const auto mirror = lineArrivals(c.slow, c.fast, c.mirrorOfLineTwo, 30);
+        int swing = 0;
+        for (size_t k = 0; k < lineTwo.size(); ++k)
+        {
+            EXPECT_NEAR(lineTwo[k] + mirror[k], mirrorSum, 4.0) << "impulse " << k;
+            swing = std::max(swing, std::abs(lineTwo[k] - mirror[k]));
+        }
+        EXPECT_GT(swing, 30) << "the sweep must move the lines apart";
+    }
+}

@@ -94,6 +94,27 @@ TEST(SynthEngine, VoicingEqualiserLiftsTheLowsAndTamesTheHighs)
     }
 }
 
+// The same seven bands, to a twentieth of a decibel: the response of seven
+// cookbook peaking sections (one octave, bandwidth form) with the gains and
+// frequencies above, in series, worked out from those numbers alone.
+TEST(SynthEngine, VoicingEqualiserResponseIsThatOfItsSevenBandsInSeries)
+{
+    struct Case { float rate; double hz; double db; };
+    const Case cases[] = {
+        { 44100.0f, 60.0, 0.795 },    { 44100.0f, 120.0, 4.263 },   { 44100.0f, 250.0, 5.152 },
+        { 44100.0f, 500.0, 1.397 },   { 44100.0f, 1000.0, 0.124 },  { 44100.0f, 2500.0, -5.739 },
+        { 44100.0f, 5000.0, -7.267 }, { 44100.0f, 12000.0, -5.981 },
+        { 48000.0f, 120.0, 4.263 },   { 48000.0f, 2500.0, -5.708 }, { 48000.0f, 12000.0, -6.023 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz engine, " << c.hz << " Hz");
+        auto engine = std::make_unique<SynthEngine>(c.rate);
+        const double g = sineGainDb([&](float x) { return engine->processVoicingEq(x); }, c.hz, c.rate);
+        EXPECT_NEAR(g, c.db, 0.05);
+    }
+}
+
 TEST(SynthEngine, RepeatedValuesAreIgnoredAndResetKeepsTheWidthTheParameterGave)
 {
     auto fresh = std::make_unique<SynthEngine>(rate); // about 4 MB: not on the stack

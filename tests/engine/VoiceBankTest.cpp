@@ -385,6 +385,32 @@ TEST(VoiceBank, RepeatedLastKeyContinuesItsBrassEnvelopeOnlyWithSustainAbove001)
     EXPECT_EQ(other->keyEnvelope[24].output, (double)other->keyEnvelope[24].base);
 }
 
+// The threshold 0.01 lies between the Strings Length Sustain values 1 (1/127 =
+// 0.0079) and 2 (2/127 = 0.0157), the values the engine hands over: a repeated
+// last key continues its brass envelope from 2 on and restarts below.
+TEST(VoiceBank, TheRepeatedKeyContinuesFromSustainValueTwoAndRestartsAtOne)
+{
+    const struct { int value; int state; } cases[] = { { 1, 1 }, { 2, 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        auto bank = makeBank();
+        bank->setStringsSustain((float) c.value / 127.0f);
+        bank->noteOn(60);
+        render(*bank, 0.5, 3000);
+        bank->noteOff(60);
+        render(*bank, 0.5, 200);
+        const double level = bank->keyEnvelope[24].output;
+        ASSERT_GT(level, 0.0);
+        bank->noteOn(60);
+        EXPECT_EQ(bank->keyEnvelope[24].state, c.state);
+        if (c.state == 3)
+            EXPECT_EQ(bank->keyEnvelope[24].output, level);
+        else
+            EXPECT_EQ(bank->keyEnvelope[24].output, (double) bank->keyEnvelope[24].base);
+    }
+}
+
 TEST(VoiceBank, SectionsFadeInAndOutOverATenthOfASecond)
 {
     auto bank = makeBank();

@@ -1,6 +1,7 @@
 // The factory programs as a player hears them: zv_testhost plays its audition
-// phrase (a chord, a melody line and a low note, all released) through every
-// program 0..85 of the built VST3, once, and the figures it prints are checked.
+// phrase (a six-note chord over two octaves, a melody line and a low note, all
+// released) through every program 0..85 of the built VST3, once, and the
+// figures it prints are checked.
 #include "HostRunner.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@ using namespace zvhost;
 namespace
 {
 constexpr int factorySoundCount = 86;
+
+// Programs 2..85 are levelled by their master volume: on the audition phrase
+// the loudest and the quietest lie within 6 dB.
+constexpr double levelledSpreadDb = 6.0;
 
 struct ProgramFigures
 {
@@ -48,16 +53,22 @@ double medianLevel(const std::vector<ProgramFigures>& figures, int from)
 }
 } // namespace
 
-// One rendering serves all three checks: it is the slow part (about 15 s).
-TEST(FactorySound, EveryProgramSoundsWithoutClippingAndTheLevelsAreBalanced)
+// One rendering serves all the checks: it is the slow part (about 15 s).
+TEST(FactorySound, EveryProgramSoundsWithoutClippingOnAFullChordAndTheLevelsAreBalanced)
 {
     TempDir home;
     const auto r = runHost(home.path, std::string("audition '") + ZV_VST3_PATH + "' '" + home.path + "/out' --stats-only");
     ASSERT_EQ(r.exitCode, 0);
+    // The phrase opens with the chord a string machine is played with: six notes at once.
+    const auto chord = r.withPrefix("chord ");
+    ASSERT_EQ(chord.size(), 1u);
+    EXPECT_EQ(chord[0], "48 55 60 64 67 72 velocity 100 held 2 s");
+
     const auto figures = parseFigures(r);
     ASSERT_EQ(figures.size(), (size_t) factorySoundCount);
 
     const double median = medianLevel(figures, 2);
+    double lowest = 0, highest = -200;
     for (int n = 0; n < factorySoundCount; ++n)
     {
         const auto& f = figures[(size_t) n];
@@ -68,6 +79,9 @@ TEST(FactorySound, EveryProgramSoundsWithoutClippingAndTheLevelsAreBalanced)
         if (n >= 2)
         {
             EXPECT_NEAR(f.rmsDb, median, 10.0) << "out of balance with the other programs";
+            lowest = std::min(lowest, f.rmsDb);
+            highest = std::max(highest, f.rmsDb);
         }
     }
+    EXPECT_LE(highest - lowest, levelledSpreadDb) << "loudest " << highest << " dB, quietest " << lowest << " dB";
 }

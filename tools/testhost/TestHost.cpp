@@ -22,13 +22,20 @@
 //       moment and closes it, N times (1); prints "editor <width>x<height>" each
 //       time. Needs a display (and a window manager on it).
 //   zv_testhost audition <plugin> <outdir> [options]
-//       Plays one phrase (a held chord, a melody line, a low note, all released)
+//       Plays one phrase (a held six-note chord 48 55 60 64 67 72, a melody line,
+//       a low note, all released at velocity 100)
 //       through every factory program, each in a fresh instance, writes one WAV
 //       per program and contact-sheet.png (a spectrogram and level curve per
-//       program), and prints "program <n> peak <p> rms <dB> centroid <Hz> name <name>".
+//       program), and prints "chord <notes> velocity 100 held <s> s", then
+//       "program <n> peak <p> rms <dB> centroid <Hz> name <name>" per program.
 //       --rate HZ          host sample rate (44100)
 //       --programs A-B     only programs A to B (0-85)
 //       --stats-only       print the figures, write no files
+//   zv_testhost headroom <plugin> [options]
+//       The six-note chord's peak per program and the highest safe master
+//       volume (ChordHeadroom.cpp).
+
+#include "ChordHeadroom.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -250,14 +257,17 @@ struct PhraseNote
     int note;       // MIDI note; the instrument plays 48..96
 };
 
-// A held C major chord in the middle of the keyboard, a melody line above it and
-// a low C, each released so that the program's release and effect tails are heard.
+// A full C major chord over two octaves, as a string machine is played (six
+// notes at once, held 2 s: the loudest moment of the phrase, which must not
+// reach the output's clip), a melody line above it and a low C, each released
+// so that the program's release and effect tails are heard.
 const PhraseNote auditionPhrase[] = {
-    { 0.0, 1.8, 60 },  { 0.0, 1.8, 64 },  { 0.0, 1.8, 67 },  { 0.0, 1.8, 72 },
+    { 0.0, 2.0, 48 },  { 0.0, 2.0, 55 },  { 0.0, 2.0, 60 },  { 0.0, 2.0, 64 },  { 0.0, 2.0, 67 },  { 0.0, 2.0, 72 },
     { 2.2, 2.42, 72 }, { 2.45, 2.67, 74 }, { 2.7, 2.92, 76 }, { 2.95, 3.17, 79 },
     { 3.2, 3.42, 77 }, { 3.45, 3.67, 76 }, { 3.7, 4.3, 72 },
     { 4.6, 6.0, 48 },
 };
+constexpr double chordEnd = 2.0;         // the chord's note-off
 constexpr double phraseEnd = 6.0;        // last note-off
 constexpr double auditionSeconds = 8.5;  // with room for the tails
 constexpr double loudnessWindow = 6.25;  // loudness is measured over the played part
@@ -461,7 +471,7 @@ void drawTile(juce::Graphics& g, juce::Rectangle<int> area, const ProgramSound& 
     }
     g.drawImageAt(image, plot.getX(), plot.getY());
     g.setColour(juce::Colours::white.withAlpha(0.25f));
-    for (double off : { 1.8, 4.3, phraseEnd })
+    for (double off : { chordEnd, 4.3, phraseEnd })
         g.drawVerticalLine(plot.getX() + (int) (off * rate * width / total), (float) plot.getY(), (float) plot.getBottom());
     g.setColour(juce::Colour(0xff7fffd4));
     g.strokePath(level, juce::PathStrokeType(1.3f));
@@ -486,7 +496,7 @@ bool writeContactSheet(const std::vector<ProgramSound>& sounds, const juce::File
     g.fillAll(juce::Colour(0xff0b0b0e));
     g.setColour(juce::Colours::white);
     g.setFont(juce::Font(15.0f, juce::Font::bold));
-    g.drawText("ZorvanVeltrane factory programs: chord, melody, low C (lines mark the note-offs); "
+    g.drawText("ZorvanVeltrane factory programs: six-note chord, melody, low C (lines mark the note-offs); "
                "spectrogram 30 Hz-16 kHz, level curve -60..0 dB",
                gap, 4, sheet.getWidth() - 2 * gap, 20, juce::Justification::left);
     for (size_t i = 0; i < sounds.size(); ++i)
@@ -545,6 +555,13 @@ int audition(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
     const juce::String previousHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
 #endif
+
+    // The chord every program is heard with, for whoever checks the figures.
+    std::cout << "chord";
+    for (const auto& n : auditionPhrase)
+        if (n.on == 0.0)
+            std::cout << " " << n.note;
+    std::cout << " velocity 100 held " << chordEnd << " s" << std::endl;
 
     std::vector<ProgramSound> sounds;
     int result = 0;
@@ -654,6 +671,8 @@ int main(int argc, char** argv)
         result = editor(formats, args);
     else if (args.size() >= 3 && args[1] == "editor-next") { int editorNextProgram(juce::AudioPluginFormatManager&, const juce::StringArray&); result = editorNextProgram(formats, args); }
     else if (args.size() >= 3 && args[1] == "learn") result = learnFromEditor(formats, args);
+    else if (args.size() >= 3 && args[1] == "headroom")
+        result = headroom(formats, args);
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"
                       " | audition <plugin> <outdir> [options] | editor <plugin> [--times N]");
