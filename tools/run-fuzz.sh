@@ -25,7 +25,7 @@ fi
 
 # JUCE keeps some singletons until exit, and the target's one processor lives
 # as long as the process: leaks are checked by the ordinary suites instead.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ZV_FUZZ_SEED_DIR=$corpus
 options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=16384
