@@ -14,7 +14,9 @@
 function(zv_apply_juce_patches)
   file(GLOB patches ${PROJECT_SOURCE_DIR}/plugin/juce-patches/*.patch)
   list(SORT patches)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugin/juce-patches)
   if(NOT patches)
+    file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/juce-patched) # JUCE's own files then
     return()
   endif()
 

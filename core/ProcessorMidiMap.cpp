@@ -66,7 +66,7 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
     const juce::File file(path);
-    if (!file.existsAsFile())
+    if (!holdsAnything(file))
         return false;
 
     MidiCcMapping read[numParameters];
@@ -116,7 +116,7 @@ void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
     MidiCcMapping merged[numParameters];
     std::copy(ours, ours + numParameters, merged);
     juce::MemoryBlock onDisk;
-    if (file.existsAsFile())
+    if (holdsAnything(file))
     {
         MidiCcMapping theirs[numParameters];
         std::copy(mapAsRead, mapAsRead + numParameters, theirs);

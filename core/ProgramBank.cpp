@@ -250,12 +250,9 @@ bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
 {
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
-    if (juce::File(path).create().failed()) // makes missing folders; succeeds at once for an existing file
-        return false;
-
-    std::lock_guard<std::mutex> fileLock(bankFileLock);
     if (path == bankFilePath)
     {
+        std::lock_guard<std::mutex> fileLock(bankFileLock);
         BankSnapshot snapshot;
         {
             std::lock_guard<std::mutex> lock(programLock);
@@ -263,6 +260,10 @@ bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
         }
         return mergeBankIntoDataFolder(snapshot);
     }
+    if (juce::File(path).create().failed()) // makes missing folders; succeeds at once for an existing file
+        return false;
+
+    std::lock_guard<std::mutex> fileLock(bankFileLock);
 
     juce::MemoryBlock snapshot;
     {
@@ -292,7 +293,7 @@ bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& s
     const juce::File file(bankFilePath);
 
     juce::MemoryBlock onDisk;
-    const bool exists = file.existsAsFile();
+    const bool exists = holdsAnything(file);
     const bool readable = exists && file.getSize() == (juce::int64) bankFileSize && file.loadFileAsData(onDisk)
                           && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
     if (readable && !snapshot.anyChanged)

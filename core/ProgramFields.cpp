@@ -25,7 +25,17 @@ void writeTextField(char* field, size_t fieldSize, const juce::String& text)
 
 juce::String readTextField(const char* field, size_t fieldSize)
 {
-    const size_t length = strnlen(field, fieldSize);
+    if (fieldSize == 0)
+        return {};
+    size_t length = strnlen(field, fieldSize);
+    if (length > fieldSize - 1)
+    {
+        // No terminator: read what a writer could have stored (fieldSize - 1
+        // bytes, whole characters), so the text survives being written back.
+        length = fieldSize - 1;
+        while (length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0) == 0x80)
+            --length;
+    }
     if (length == 0)
         return {};
 

@@ -13,7 +13,8 @@
 void writeTextField(char* field, size_t fieldSize, const juce::String& text);
 
 /** The text of a NUL-terminated UTF-8 field, read no further than fieldSize
-    bytes. Bytes that are not valid UTF-8 are read as Latin-1, so a damaged name
+    bytes; a field without a terminator gives its first fieldSize - 1 bytes
+    (whole characters), as much as writeTextField stores. Bytes that are not valid UTF-8 are read as Latin-1, so a damaged name
     still shows something and never fails; such text ends where its UTF-8 form
     would no longer fit the field, so it survives being written back. */
 juce::String readTextField(const char* field, size_t fieldSize);

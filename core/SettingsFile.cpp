@@ -63,7 +63,7 @@ void ZorvanVeltraneAudioProcessor::loadSettings()
         values[i] = globalSettingTable[i].minValue + globalSettingTable[i].defaultValue;
 
     const auto file = settingsFile(dataFolderPath);
-    if (file != juce::File() && file.existsAsFile())
+    if (file != juce::File() && holdsAnything(file))
     {
         int read[numGlobalSettings];
         std::copy(values, values + numGlobalSettings, read);
@@ -100,7 +100,7 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
     int merged[numGlobalSettings];
     std::copy(ours, ours + numGlobalSettings, merged);
     juce::MemoryBlock onDisk;
-    if (file.existsAsFile())
+    if (holdsAnything(file))
     {
         int theirs[numGlobalSettings];
         std::copy(settingsAsRead, settingsAsRead + numGlobalSettings, theirs);

@@ -39,6 +39,8 @@ bool sameBytes(const juce::File& a, const juce::MemoryBlock& bytes)
 }
 } // namespace
 
+bool holdsAnything(const juce::File& file) { return file.existsAsFile() && file.getSize() > 0; }
+
 KeptCopy keepUnreadableCopy(const juce::File& file)
 {
     juce::MemoryBlock bytes;

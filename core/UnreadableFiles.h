@@ -18,6 +18,10 @@ struct KeptCopy
     maxUnreadableCopies. The file itself is left as it is. Not for the audio thread. */
 KeptCopy keepUnreadableCopy(const juce::File& file);
 
+/** True when the file exists and is not empty: an empty file holds nothing to
+    keep and counts as missing. */
+bool holdsAnything(const juce::File& file);
+
 /** The message for the user about a kept file: what could not be read, where
     its bytes are now and what is used instead. */
 juce::String unreadableFileNotice(const juce::String& whatFile, const KeptCopy& copy, const juce::String& whatIsUsed);

@@ -11,7 +11,8 @@ packages=(
   xvfb xauth x11-utils openbox sox valgrind fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(ardour)
+  # clang and its runtimes build the fuzz targets (libFuzzer, ASan, UBSan).
+  packages+=(ardour clang libclang-rt-dev)
 fi
 
 missing=()

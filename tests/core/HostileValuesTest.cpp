@@ -61,22 +61,33 @@ TEST_F(HostileValues, ABankValueOutOfRangeNeverReachesTheHostOutsideZeroToOne)
     EXPECT_FLOAT_EQ(p->parameters[indexOf("flt_atk")]->getValue(), 0.0f);
 }
 
-TEST_F(HostileValues, ANameOfInvalidUtf8RestoresToTheSameState)
+TEST_F(HostileValues, ADamagedNameRestoresToTheSameState)
 {
-    ProgramRecord damaged = programWith("", {});
-    std::memset(damaged.name, 0xFF, 100);
-    std::memset(damaged.name + 100, 0, sizeof damaged.name - 100);
-    writeBytes(bankFile(), bankWith(0, damaged));
-    auto p = openProcessor();
-    const auto first = stateOf(*p);
-    EXPECT_TRUE(p->getEditBufferName().isNotEmpty());
+    const struct { const char* what; int byte; size_t count; } cases[] = {
+        { "100 bytes of invalid UTF-8", 0xFF, 100 },
+        { "no terminator in the field", 'a', 128 },
+        { "control characters, no terminator", 0x1F, 128 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearDataFolder();
+        ProgramRecord damaged = programWith("", {});
+        std::memset(damaged.name, 0, sizeof damaged.name);
+        std::memset(damaged.name, c.byte, c.count);
+        writeBytes(bankFile(), bankWith(0, damaged));
+        auto p = openProcessor();
+        const auto first = stateOf(*p);
+        EXPECT_TRUE(p->getEditBufferName().isNotEmpty());
+        EXPECT_LE(p->getEditBufferName().getNumBytesAsUTF8(), 127u);
 
-    auto q = openProcessor();
-    q->setStateInformation(first.getData(), (int) first.getSize());
-    const auto second = stateOf(*q);
-    EXPECT_EQ(q->getEditBufferName(), p->getEditBufferName());
-    EXPECT_TRUE(second == first);
+        auto q = openProcessor();
+        q->setStateInformation(first.getData(), (int) first.getSize());
+        const auto second = stateOf(*q);
+        EXPECT_EQ(q->getEditBufferName(), p->getEditBufferName());
+        EXPECT_TRUE(second == first);
 
-    q->setStateInformation(second.getData(), (int) second.getSize());
-    EXPECT_TRUE(stateOf(*q) == first);
+        q->setStateInformation(second.getData(), (int) second.getSize());
+        EXPECT_TRUE(stateOf(*q) == first);
+    }
 }

@@ -117,7 +117,8 @@ TEST(ProgramNameField, ANameWithoutTerminatorIsReadNoFurtherThanItsField)
     ProgramRecord r {};
     std::memset(r.name, 'A', sizeof r.name);
     std::strcpy(r.secondName, "BEYOND");
-    EXPECT_EQ(readProgramName(r), juce::String::repeatedString("A", 128));
+    // As much as a writer can store (127 bytes), so the name survives being written back.
+    EXPECT_EQ(readProgramName(r), juce::String::repeatedString("A", 127));
 
     // A character cut by the end of the field must not be completed from the next field.
     std::memset(r.name, 'A', sizeof r.name);

@@ -136,6 +136,25 @@ TEST_F(SharedUserFiles, AnUnreadableFileIsKeptBesideTheNewOneAndTheUserIsTold)
     EXPECT_EQ(nameInFile(0), "Welcome to Veltrane");
 }
 
+TEST_F(SharedUserFiles, AnEmptyOrDeletedFileCountsAsMissing)
+{
+    for (const auto& f : { bankFile(), settingsFile(), mapFile() })
+        writeBytes(f, {});
+    auto p = openProcessor();
+    EXPECT_TRUE(p->takeFileNotices().isEmpty());
+    EXPECT_EQ(fileBytes(bankFile()).getSize(), bankFileSize); // the factory bank, written at once
+
+    // Deleted while the instance runs: written again at close, with nothing kept aside.
+    for (const auto& f : { bankFile(), settingsFile(), mapFile() })
+        f.deleteFile();
+    p.reset();
+    for (const auto& f : { bankFile(), settingsFile(), mapFile() })
+    {
+        EXPECT_TRUE(holdsAnything(f)) << f.getFileName();
+        EXPECT_TRUE(keptCopies(f).isEmpty()) << f.getFileName();
+    }
+}
+
 TEST_F(SharedUserFiles, KeptCopiesAreNeverMoreThanAFewAndNeverTwiceTheSame)
 {
     dataFolder().createDirectory();

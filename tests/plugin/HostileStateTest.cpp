@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ZorvanVeltraneAudioProcessor.h"
+
 using namespace zvhost;
 
 namespace
@@ -74,3 +76,65 @@ TEST(HostileVst3State, TrailerWithAnImpossibleSizeIsIgnoredAndThePluginsBlockSti
         EXPECT_EQ(run.withPrefix("current-program ")[0].substr(0, 2), "3 ");
     }
 }
+
+TEST(HostileVst3State, EveryKeptComponentStateRestoresWithoutHarm)
+{
+    // What the VST3 fuzz target once found (tests/fuzz/regressions/vst3_state),
+    // through the built bundle as a host hands it over.
+    const auto kept = juce::File(ZV_FUZZ_REGRESSIONS_DIR).getChildFile("vst3_state").findChildFiles(juce::File::findFiles, false);
+    ASSERT_FALSE(kept.isEmpty());
+    for (const auto& file : kept)
+    {
+        SCOPED_TRACE(file.getFileName());
+        juce::MemoryBlock component;
+        ASSERT_TRUE(file.loadFileAsData(component));
+        TempDir home;
+        const std::string stateFile = home.path + "/state.bin";
+        writeVst3HostState(stateFile, component);
+        const auto run = runHost(home.path, "render '" ZV_VST3_PATH "' '" + home.path + "/out.wav' --seconds 0.05"
+                                                " --state-in '" + stateFile + "'");
+        ASSERT_EQ(run.exitCode, 0);
+        for (const auto& line : run.withPrefix("value "))
+        {
+            const float v = std::stof(line.substr(line.find(' ') + 1));
+            EXPECT_GE(v, 0.0f) << line;
+            EXPECT_LE(v, 1.0f) << line;
+        }
+    }
+}
+
+class HostileBankValues : public testing::TestWithParam<Format>
+{
+};
+
+TEST_P(HostileBankValues, AProgramValueOutOfRangeReachesTheHostWithinZeroToOne)
+{
+    // Program 0 of the user's bank holds com_mst 1000 and flt_atk -5.
+    auto record = ZorvanVeltraneAudioProcessor::makeInitProgram(0);
+    record.slots[findParameterIndex("com_mst")].value = 1000;
+    record.slots[findParameterIndex("flt_atk")].value = -5;
+    juce::MemoryBlock bank;
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        const auto r = n == 0 ? record : ZorvanVeltraneAudioProcessor::makeInitProgram(n);
+        bank.append(&r, sizeof r);
+    }
+    TempDir home;
+    const auto folder = juce::File(home.path).getChildFile(".config/Zorvan/ZorvanVeltrane");
+    folder.createDirectory();
+    folder.getChildFile("Veltrane_DefaultBank.ZorvanBank").replaceWithData(bank.getData(), bank.getSize());
+
+    const auto run = runHost(home.path, "render '" + std::string(GetParam().path) + "' '" + home.path + "/out.wav' --seconds 0.05");
+    ASSERT_EQ(run.exitCode, 0);
+    const auto values = run.withPrefix("value ");
+    ASSERT_GE(values.size(), 68u);
+    for (const auto& line : values)
+    {
+        const float v = std::stof(line.substr(line.find(' ') + 1));
+        EXPECT_GE(v, 0.0f) << line;
+        EXPECT_LE(v, 1.0f) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, HostileBankValues, testing::ValuesIn(formats),
+                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.label); });

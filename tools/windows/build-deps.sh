@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds static 64-bit Windows libjpeg and libpng from Debian's own source
-# packages, for the cross build (Debian's JUCE takes both from the system).
+# packages, for the cross build (Debian's JUCE takes both from the system),
+# and pugixml, which the plug-in links for reading XML from outside.
 #
 # Output: $ZV_WIN_CACHE/prefix/{include,lib} (default ~/.cache/zv-windows).
 # A stamp file records the recipe and the source versions; a second run with
@@ -14,14 +15,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=${ZV_WIN_CACHE:-$HOME/.cache/zv-windows}
 prefix=$cache/prefix
 jobs=${ZV_JOBS:-4}
-recipe=4   # bump when this script changes what it builds
+recipe=5   # bump when this script changes what it builds
 force=0
 [[ ${1:-} == --force ]] && force=1
 
 triple=x86_64-w64-mingw32
 stamp=$prefix/.zv-deps-stamp
 if ((!force)) && [[ -f $stamp ]] && grep -qx "recipe=$recipe" "$stamp" \
-   && [[ -f $prefix/lib/libpng16.a && -f $prefix/lib/libjpeg.a ]]; then
+   && [[ -f $prefix/lib/libpng16.a && -f $prefix/lib/libjpeg.a && -f $prefix/lib/libpugixml.a ]]; then
   echo "build-deps: cached in $prefix ($(paste -sd' ' "$stamp"))"
   exit 0
 fi
@@ -61,6 +62,7 @@ fetch_source() {
 }
 jpeg_version=$(fetch_source libjpeg-turbo)
 png_version=$(fetch_source libpng1.6)
+pugixml_version=$(fetch_source pugixml)
 
 toolchain_args=(
   -G Ninja
@@ -117,6 +119,16 @@ fi
 test -f "$prefix/lib/libpng16.a"
 test -f "$prefix/lib/libjpeg.a"
 
-printf 'recipe=%s\n%s\n%s\n' "$recipe" "$jpeg_version" "$png_version" >"$stamp"
+# pugixml: one C++ file, static.
+pugixml_dir=$(find "$src" -maxdepth 1 -type d -name 'pugixml-*' | head -1)
+cmake -S "$pugixml_dir" -B "$src/build-pugixml" "${toolchain_args[@]}" \
+  -DCMAKE_CXX_COMPILER=$triple-g++-posix -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF \
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON >"$src/pugixml-configure.log"
+cmake --build "$src/build-pugixml" -j"$jobs" >"$src/pugixml-build.log"
+cmake --install "$src/build-pugixml" >"$src/pugixml-install.log"
+test -f "$prefix/lib/libpugixml.a"
+test -f "$prefix/include/pugixml.hpp"
+
+printf 'recipe=%s\n%s\n%s\n%s\n' "$recipe" "$jpeg_version" "$png_version" "$pugixml_version" >"$stamp"
 rm -rf "$src"   # keep only the installed prefix
 echo "build-deps: built $jpeg_version $png_version into $prefix"
