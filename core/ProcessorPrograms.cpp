@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -206,12 +207,43 @@ void ZorvanVeltraneAudioProcessor::publish(const ProgramChange& change)
     }
 
     if (change.programNumberChanged)
-    {
-        if (onRenderingThread())
-            hostDisplayRelay.pending.store(true);
-        else
-            updateHostDisplay();
-    }
+        requestHostDisplayUpdate();
+}
+
+void ZorvanVeltraneAudioProcessor::requestHostDisplayUpdate()
+{
+    // Never from the audio thread: JUCE's VST3 client answers with parameter edits.
+    if (!onRenderingThread() && !hostDisplayRelay.closing.load() && HostDisplayRelay::onHostsMessageThread())
+        updateHostDisplay();
+    else
+        hostDisplayRelay.request();
+}
+
+bool ZorvanVeltraneAudioProcessor::HostDisplayRelay::onHostsMessageThread()
+{
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return false;
+    // JUCE's plug-in clients on Linux run this thread until the host gives them its run loop.
+    const auto* thread = juce::Thread::getCurrentThread();
+    return thread == nullptr || thread->getThreadName() != "JUCE Plugin Message Thread";
+}
+
+void ZorvanVeltraneAudioProcessor::HostDisplayRelay::timerCallback()
+{
+    inCallback.store(true);
+    if (!closing.load() && pending.exchange(false) && onHostsMessageThread())
+        owner.updateHostDisplay();
+    inCallback.store(false);
+}
+
+void ZorvanVeltraneAudioProcessor::HostDisplayRelay::shutDown() noexcept
+{
+    closing.store(true);
+    stopTimer();
+    // A callback already past its check on the message thread finishes first.
+    while (inCallback.load() && !juce::MessageManager::existsAndIsCurrentThread())
+        std::this_thread::yield();
 }
 
 void ZorvanVeltraneAudioProcessor::applyPendingProgramChange() noexcept

@@ -289,19 +289,31 @@ private:
     std::mutex fileNoticesLock;
     juce::StringArray fileNotices; // guarded by fileNoticesLock
 
-    // updateHostDisplay is never called on the audio thread: a program change
-    // there raises this flag and the message thread passes it on.
+    // Host display updates (updateHostDisplay) reach the host only on its own UI
+    // thread, never after destruction has begun. A VST3 host must receive
+    // IComponentHandler::restartComponent there, and JUCE's VST3 client sends it
+    // at once only on JUCE's message thread (deferring it from anywhere else).
+    // On Linux that thread is the plug-in's own until the host attaches its run
+    // loop; a restart sent from it is deferred by the host and may arrive after
+    // the instance is gone. So an update is sent at once on the message thread
+    // when that is the host's, and otherwise raised here for a 50 ms timer,
+    // which sends it from the host's message thread or drops it (the host
+    // learns every value through its parameters, and selected the program
+    // itself when it asked for one).
+    void requestHostDisplayUpdate();
     struct HostDisplayRelay : private juce::Timer
     {
         explicit HostDisplayRelay(ZorvanVeltraneAudioProcessor& p) : owner(p) { startTimer(50); }
-        ~HostDisplayRelay() override { stopTimer(); }
-        void timerCallback() override
-        {
-            if (pending.exchange(false))
-                owner.updateHostDisplay();
-        }
+        ~HostDisplayRelay() override { shutDown(); }
+        void request() noexcept { pending.store(true); }
+        /** Any thread: no update is sent once this returns. */
+        void shutDown() noexcept;
+        /** The message thread, when it is the host's and not the plug-in's own. */
+        static bool onHostsMessageThread();
+        void timerCallback() override;
+
         ZorvanVeltraneAudioProcessor& owner;
-        std::atomic<bool> pending { false };
+        std::atomic<bool> pending { false }, closing { false }, inCallback { false };
     };
     HostDisplayRelay hostDisplayRelay { *this }; // late in the class: stopped before the other members go
 
