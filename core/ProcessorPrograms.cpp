@@ -212,27 +212,19 @@ void ZorvanVeltraneAudioProcessor::publish(const ProgramChange& change)
 
 void ZorvanVeltraneAudioProcessor::requestHostDisplayUpdate()
 {
+    if (hostDisplayRelay.closing.load())
+        return; // nothing reaches the host from an instance being destroyed
     // Never from the audio thread: JUCE's VST3 client answers with parameter edits.
-    if (!onRenderingThread() && !hostDisplayRelay.closing.load() && HostDisplayRelay::onHostsMessageThread())
-        updateHostDisplay();
-    else
+    if (onRenderingThread())
         hostDisplayRelay.request();
-}
-
-bool ZorvanVeltraneAudioProcessor::HostDisplayRelay::onHostsMessageThread()
-{
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || !messages->isThisTheMessageThread())
-        return false;
-    // JUCE's plug-in clients on Linux run this thread until the host gives them its run loop.
-    const auto* thread = juce::Thread::getCurrentThread();
-    return thread == nullptr || thread->getThreadName() != "JUCE Plugin Message Thread";
+    else
+        updateHostDisplay();
 }
 
 void ZorvanVeltraneAudioProcessor::HostDisplayRelay::timerCallback()
 {
     inCallback.store(true);
-    if (!closing.load() && pending.exchange(false) && onHostsMessageThread())
+    if (!closing.load() && pending.exchange(false))
         owner.updateHostDisplay();
     inCallback.store(false);
 }

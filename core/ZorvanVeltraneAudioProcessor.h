@@ -289,17 +289,11 @@ private:
     std::mutex fileNoticesLock;
     juce::StringArray fileNotices; // guarded by fileNoticesLock
 
-    // Host display updates (updateHostDisplay) reach the host only on its own UI
-    // thread, never after destruction has begun. A VST3 host must receive
-    // IComponentHandler::restartComponent there, and JUCE's VST3 client sends it
-    // at once only on JUCE's message thread (deferring it from anywhere else).
-    // On Linux that thread is the plug-in's own until the host attaches its run
-    // loop; a restart sent from it is deferred by the host and may arrive after
-    // the instance is gone. So an update is sent at once on the message thread
-    // when that is the host's, and otherwise raised here for a 50 ms timer,
-    // which sends it from the host's message thread or drops it (the host
-    // learns every value through its parameters, and selected the program
-    // itself when it asked for one).
+    // updateHostDisplay is never called on the audio thread (JUCE's VST3 client
+    // answers it with parameter edits): a program change there raises a flag
+    // that a 50 ms timer on the message thread passes on. Nothing is sent once
+    // destruction has begun. (Which thread the VST3 host hears it on is the
+    // client's business: see plugin/juce-patches/0002-*.)
     void requestHostDisplayUpdate();
     struct HostDisplayRelay : private juce::Timer
     {
@@ -308,8 +302,6 @@ private:
         void request() noexcept { pending.store(true); }
         /** Any thread: no update is sent once this returns. */
         void shutDown() noexcept;
-        /** The message thread, when it is the host's and not the plug-in's own. */
-        static bool onHostsMessageThread();
         void timerCallback() override;
 
         ZorvanVeltraneAudioProcessor& owner;

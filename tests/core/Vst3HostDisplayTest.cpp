@@ -2,7 +2,7 @@
 // selections through the client's "Program" parameter, state restores, blocks,
 // and instances made and destroyed in a row. The host hears of display changes
 // (IComponentHandler) only on its own UI thread and never once destruction has
-// begun, and a restored program is not replaced by one the host chose before.
+// begun, and a restored state is not replaced by a program the host chose before.
 #include "ProgramTestSupport.h"
 
 #include "Vst3WrapperHost.h"
@@ -55,6 +55,7 @@ TEST(Vst3Host, ARestoredStateIsNotReplacedByAProgramChosenBeforeTheRestore)
     host.setParamNormalized(host.programParameterId(), programValue(3));
     ASSERT_EQ(p.getCurrentProgram(), 3);
     const auto stateOfProgram3 = host.getState();
+    const auto valuesOfProgram3 = p.getEditBuffer();
 
     host.setParamNormalized(host.programParameterId(), programValue(7)); // the host picks 7...
     letMessagesRun();
@@ -71,10 +72,8 @@ TEST(Vst3Host, ARestoredStateIsNotReplacedByAProgramChosenBeforeTheRestore)
         letMessagesRun();
     }
 
-    // The restored program stays selected. (The values a program selection
-    // announced before the restore are still queued inside JUCE's VST3 client,
-    // which drops the restore's own announcements, and the host sends those
-    // values back: that part is the client's and is not checked here.)
     EXPECT_EQ(p.getCurrentProgram(), 3);
     EXPECT_EQ(p.getEditBufferName(), "Call from Another Place");
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ(valueOf(p, i), valuesOfProgram3.slots[i].value) << parameterTable[i].id;
 }
