@@ -650,6 +650,7 @@ int main(int argc, char** argv)
         result = audition(formats, args);
     else if (args.size() >= 3 && args[1] == "editor")
         result = editor(formats, args);
+    else if (args.size() >= 3 && args[1] == "churn") { int churn(juce::AudioPluginFormatManager&, const juce::StringArray&); result = churn(formats, args); } // Churn.cpp
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"
                       " | audition <plugin> <outdir> [options] | editor <plugin> [--times N]");
