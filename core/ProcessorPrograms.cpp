@@ -141,7 +141,6 @@ void ZorvanVeltraneAudioProcessor::getStateInformation(juce::MemoryBlock& destDa
 void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     lastStateLoadMs.store(juce::Time::currentTimeMillis());
-    supersedePendingProgramChange(); // a restore is the latest selection
 
     if (data == nullptr || sizeInBytes <= 8)
         return;
@@ -172,6 +171,7 @@ void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int siz
 
     writeProgramName(record, name);
 
+    supersedePendingProgramChange(); // a restore is the latest selection
     ProgramChange change;
     {
         std::lock_guard<std::mutex> lock(programLock);

@@ -1,6 +1,8 @@
 // The audio thread never allocates, frees or waits for a lock: every parameter
 // is swept by automation on another thread and by mapped MIDI controllers on the
-// audio thread while blocks render, including the equaliser bands and the room size.
+// audio thread while blocks render, including the equaliser bands and the room
+// size; and a VST3 host's parameter changes, which the real VST3 client applies
+// on the audio thread inside process(), never wait for the editor's writes.
 #include "TestSupport.h"
 
 #include "AudioThreadHooks.h"
