@@ -33,6 +33,10 @@ TEST(Vst3Host, DisplayUpdatesReachTheHostOnlyOnItsThreadAndNeverAfterDestruction
         host.setParamNormalized(host.programParameterId(), programValue(1 + instance % 5));
         host.process({});
         host.processor().setCurrentProgram(10 + instance); // a selection from another host thread
+        // A MIDI program change, applied on the audio thread: the host hears of it later.
+        host.processor().handleMidiMessage(juce::MidiMessage::programChange(1, 20 + instance));
+        host.process({});
+        letMessagesRun();
         const auto state = host.getState();
         host.setState(state);
         if (instance % 2 == 0)
