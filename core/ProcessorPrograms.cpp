@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -141,7 +142,6 @@ void ZorvanVeltraneAudioProcessor::getStateInformation(juce::MemoryBlock& destDa
 void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     lastStateLoadMs.store(juce::Time::currentTimeMillis());
-    supersedePendingProgramChange(); // a restore is the latest selection
 
     if (data == nullptr || sizeInBytes <= 8)
         return;
@@ -173,6 +173,7 @@ void ZorvanVeltraneAudioProcessor::setStateInformation(const void* data, int siz
 
     writeProgramName(record, name);
 
+    supersedePendingProgramChange(); // a restore is the latest selection
     ProgramChange change;
     {
         std::lock_guard<std::mutex> lock(programLock);
@@ -208,12 +209,35 @@ void ZorvanVeltraneAudioProcessor::publish(const ProgramChange& change)
     }
 
     if (change.programNumberChanged)
-    {
-        if (onRenderingThread())
-            hostDisplayRelay.pending.store(true);
-        else
-            updateHostDisplay();
-    }
+        requestHostDisplayUpdate();
+}
+
+void ZorvanVeltraneAudioProcessor::requestHostDisplayUpdate()
+{
+    if (hostDisplayRelay.closing.load())
+        return; // nothing reaches the host from an instance being destroyed
+    // Never from the audio thread: JUCE's VST3 client answers with parameter edits.
+    if (onRenderingThread())
+        hostDisplayRelay.request();
+    else
+        updateHostDisplay();
+}
+
+void ZorvanVeltraneAudioProcessor::HostDisplayRelay::timerCallback()
+{
+    inCallback.store(true);
+    if (!closing.load() && pending.exchange(false))
+        owner.updateHostDisplay();
+    inCallback.store(false);
+}
+
+void ZorvanVeltraneAudioProcessor::HostDisplayRelay::shutDown() noexcept
+{
+    closing.store(true);
+    stopTimer();
+    // A callback already past its check on the message thread finishes first.
+    while (inCallback.load() && !juce::MessageManager::existsAndIsCurrentThread())
+        std::this_thread::yield();
 }
 
 void ZorvanVeltraneAudioProcessor::applyPendingProgramChange() noexcept

@@ -64,7 +64,7 @@ ZorvanVeltraneAudioProcessor::ZorvanVeltraneAudioProcessor()
 
     busy = false;
     currentProgram = 0;
-    updateHostDisplay();
+    requestHostDisplayUpdate();
 
     if (juce::Time::currentTimeMillis() - lastStateLoadMs.load() >= 200)
         applyProgram(bank[0]);
@@ -72,6 +72,7 @@ ZorvanVeltraneAudioProcessor::ZorvanVeltraneAudioProcessor()
 
 ZorvanVeltraneAudioProcessor::~ZorvanVeltraneAudioProcessor()
 {
+    hostDisplayRelay.shutDown(); // nothing reaches the host from an instance being destroyed
     saveSettings();
     saveMidiMap(midiMapFilePath);
     saveBankFile(bankFilePath);

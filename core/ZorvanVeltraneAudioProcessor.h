@@ -338,19 +338,23 @@ private:
     BankSnapshot snapshotBankChanges(); // caller holds bankFileLock and programLock
     bool mergeBankIntoDataFolder(const BankSnapshot& snapshot); // caller holds bankFileLock only
 
-    // updateHostDisplay is never called on the audio thread: a program change
-    // there raises this flag and the message thread passes it on.
+    // updateHostDisplay is never called on the audio thread (JUCE's VST3 client
+    // answers it with parameter edits): a program change there raises a flag
+    // that a 50 ms timer on the message thread passes on. Nothing is sent once
+    // destruction has begun. (Which thread the VST3 host hears it on is the
+    // client's business: see plugin/juce-patches/0002-*.)
+    void requestHostDisplayUpdate();
     struct HostDisplayRelay : private juce::Timer
     {
         explicit HostDisplayRelay(ZorvanVeltraneAudioProcessor& p) : owner(p) { startTimer(50); }
-        ~HostDisplayRelay() override { stopTimer(); }
-        void timerCallback() override
-        {
-            if (pending.exchange(false))
-                owner.updateHostDisplay();
-        }
+        ~HostDisplayRelay() override { shutDown(); }
+        void request() noexcept { pending.store(true); }
+        /** Any thread: no update is sent once this returns. */
+        void shutDown() noexcept;
+        void timerCallback() override;
+
         ZorvanVeltraneAudioProcessor& owner;
-        std::atomic<bool> pending { false };
+        std::atomic<bool> pending { false }, closing { false }, inCallback { false };
     };
     HostDisplayRelay hostDisplayRelay { *this }; // late in the class: stopped before the other members go
 

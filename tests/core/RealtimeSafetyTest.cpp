@@ -1,9 +1,12 @@
 // The audio thread never allocates, frees or waits for a lock: every parameter
 // is swept by automation on another thread and by mapped MIDI controllers on the
-// audio thread while blocks render, including the equaliser bands and the room size.
+// audio thread while blocks render, including the equaliser bands and the room
+// size; and a VST3 host's parameter changes, which the real VST3 client applies
+// on the audio thread inside process(), never wait for the editor's writes.
 #include "TestSupport.h"
 
 #include "AudioThreadHooks.h"
+#include "Vst3WrapperHost.h"
 
 #include <atomic>
 #include <random>
@@ -83,6 +86,46 @@ TEST(RealtimeSafety, MidiProgramChangesNeverAllocateOrWaitOnTheAudioThread)
     const auto counts = renderWhileSweeping(*p, true);
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.lockWaits, 0);
+}
+
+TEST(RealtimeSafety, Vst3HostParameterChangesInsideProcessNeverWaitWhileTheEditorWrites)
+{
+    // The real VST3 client applies the host's IParameterChanges inside process(),
+    // on the audio thread but before processBlock, so they are posted like any
+    // other thread's values, while the editor's thread posts its own.
+    clearDataFolder();
+    Vst3WrapperHost host;
+    auto& p = host.processor();
+    host.process({});
+
+    std::vector<Vst3WrapperHost::Changes> changes(8);
+    for (size_t b = 0; b < changes.size(); ++b)
+        for (int i = 0; i < numParameters; ++i)
+            changes[b].emplace_back(host.parameterId(i), (double) ((b * 13 + (size_t) i * 5) % 128) / 127.0);
+
+    std::atomic<bool> stop { false };
+    std::thread editor([&] {
+        // The editor's writes as they reach the queue (its host notification is the framework's own road).
+        for (int step = 0; !stop.load(); ++step)
+        {
+            for (int i = 0; i < numParameters; ++i)
+                p.parameters[i]->setValue((float) ((step + i * 7) % 128) / 127.0f);
+            std::this_thread::yield();
+        }
+    });
+
+    auto& counters = audioThreadCounters();
+    const long waitsBefore = counters.lockWaits.load();
+    for (int block = 0; block < 400; ++block)
+    {
+        AudioThreadScope audioThread;
+        host.process(changes[(size_t) block % changes.size()]);
+    }
+    stop = true;
+    editor.join();
+    EXPECT_EQ(counters.lockWaits.load() - waitsBefore, 0);
+    // Allocations are not checked here: JUCE's VST3 client itself makes two in
+    // every process() call, outside the processor.
 }
 
 TEST(RealtimeSafety, TheHooksCatchAnAllocationAndAContendedLock)

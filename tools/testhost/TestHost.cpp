@@ -673,6 +673,7 @@ int main(int argc, char** argv)
     else if (args.size() >= 3 && args[1] == "learn") result = learnFromEditor(formats, args);
     else if (args.size() >= 3 && args[1] == "headroom")
         result = headroom(formats, args);
+    else if (args.size() >= 3 && args[1] == "churn") { int churn(juce::AudioPluginFormatManager&, const juce::StringArray&); result = churn(formats, args); } // Churn.cpp
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"
                       " | audition <plugin> <outdir> [options] | editor <plugin> [--times N]");
