@@ -1,8 +1,8 @@
 // The plug-in inside its real VST3 client, driven as a host drives it: program
 // selections through the client's "Program" parameter, state restores, blocks,
 // and instances made and destroyed in a row. The host hears of display changes
-// (IComponentHandler) only on its own UI thread and never once destruction has
-// begun, and a restored state is not replaced by a program the host chose before.
+// (IComponentHandler edits) only on its own UI thread, nothing once destruction
+// has begun, and a restored state is not replaced by a program the host chose before.
 #include "ProgramTestSupport.h"
 
 #include "Vst3WrapperHost.h"
@@ -21,7 +21,7 @@ double programValue(int n) { return (double) n / 127.0; }
 void letMessagesRun() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
 } // namespace
 
-TEST(Vst3Host, DisplayUpdatesReachTheHostOnlyOnItsThreadAndNeverAfterDestructionBegins)
+TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNothingAfterDestructionBegins)
 {
     const auto before = handlerCallsOutsideTheHostsThread();
     for (int instance = 0; instance < 12; ++instance)
@@ -46,7 +46,7 @@ TEST(Vst3Host, DisplayUpdatesReachTheHostOnlyOnItsThreadAndNeverAfterDestruction
     }
     letMessagesRun();
     const auto after = handlerCallsOutsideTheHostsThread();
-    EXPECT_EQ(after.foreign - before.foreign, 0) << "calls from a thread other than the host's";
+    EXPECT_EQ(after.foreign - before.foreign, 0) << "edits from a thread other than the host's";
     EXPECT_EQ(after.late - before.late, 0) << "calls after destruction began";
 }
 

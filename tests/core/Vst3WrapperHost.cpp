@@ -94,7 +94,9 @@ struct HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
         auto& all = globalLog();
         std::lock_guard<std::mutex> g(all.lock);
         all.late += call.afterDestructionBegan ? 1 : 0;
-        all.foreign += call.thread != uiThread ? 1 : 0;
+        // Restarts may come from JUCE's message thread (the client defers them
+        // there); edits must come from the host's thread or from process().
+        all.foreign += (kind == Vst3WrapperHost::HandlerCall::performEdit && call.thread != uiThread) ? 1 : 0;
     }
 
     tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
