@@ -38,8 +38,38 @@ inline __attribute__((always_inline)) void store(T* p, const V& v) noexcept
 inline __attribute__((always_inline)) L4 wide(I4 m) noexcept { return __builtin_convertvector(m, L4); }
 
 // One step of four lanes starting at i.
+// SimpleSvf::flush on four lanes.
+inline __attribute__((always_inline)) F4 flush(F4 v) noexcept
+{
+    const F4 magnitude = v < 0.0f ? -v : v;
+    return magnitude > 1.1754944e-34f ? v : (F4){ 0.0f, 0.0f, 0.0f, 0.0f };
+}
+
+// WavetableOscillator::applyToneFilter of voice v on four lanes, where `on`;
+// returns the filtered sample times weight there, +0 elsewhere.
+inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i, F4 x, F4 weight, I4 on) noexcept
+{
+    const F4 bBand = load<F4>(k.bandBand[v] + i), bLow = load<F4>(k.bandLow[v] + i);
+    const F4 hBand = load<F4>(k.highBand[v] + i), hLow = load<F4>(k.highLow[v] + i);
+    const F4 bF = load<F4>(k.bandF[v] + i), hF = load<F4>(k.highF[v] + i);
+    // bandSvf.processLowpass(x).
+    const F4 band = flush(bF * ((x - load<F4>(k.bandQ[v] + i) * bBand) - bLow) + bBand);
+    const F4 low = flush(bF * band + bLow);
+    const F4 shaped = x + load<F4>(k.bandLevel[v] + i) * band;
+    // highpassSvf.processHighpass(gain * shaped).
+    const F4 in = load<F4>(k.gain[v] + i) * shaped;
+    const F4 high = (in - load<F4>(k.highQ[v] + i) * hBand) - hLow;
+    const F4 hb = flush(hF * high + hBand);
+    const F4 hl = flush(hF * hb + hLow);
+    store(k.bandBand[v] + i, on ? band : bBand);
+    store(k.bandLow[v] + i, on ? low : bLow);
+    store(k.highBand[v] + i, on ? hb : hBand);
+    store(k.highLow[v] + i, on ? hl : hLow);
+    store(k.term[v] + i, on ? high * weight : (F4){ 0.0f, 0.0f, 0.0f, 0.0f });
+}
+
 inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const double* masterPhase, double transpose,
-                                                    float ceiling) noexcept
+                                                    float ceiling, const bool render[3]) noexcept
 {
     const D4 zero = { 0.0, 0.0, 0.0, 0.0 };
     const D4 one = { 1.0, 1.0, 1.0, 1.0 };
@@ -62,7 +92,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     e = e < zero ? zero : (e > one ? one : e);
     store(k.envOut + i, e);
     const I4 endedInt = __builtin_convertvector(ended, I4);
-    store(k.envState + i, endedInt ? (I4){ 0, 0, 0, 0 } : state);
+    const I4 newEnvState = endedInt ? (I4){ 0, 0, 0, 0 } : state;
+    store(k.envState + i, newEnvState);
     store(k.envCoef + i, ended ? one : coef);
     store(k.env + i, __builtin_convertvector(e, F4));
     store(k.envEnded + i, endedInt & 1);
@@ -85,7 +116,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     store(k.gateState + i, newState);
     const F4 previous = load<F4>(k.smoothLevel + i);
     store(k.previousSmoothed + i, previous);
-    store(k.smoothLevel + i, previous + (newLevel - previous) * load<F4>(k.smoothCoef + i));
+    const F4 smoothed = previous + (newLevel - previous) * load<F4>(k.smoothCoef + i);
+    store(k.smoothLevel + i, smoothed);
 
     // ---- Table positions (WavetableOscillator::foldPosition) and segment reads.
     const D4 phase = D4{ masterPhase[k.semitone[i]], masterPhase[k.semitone[i + 1]], masterPhase[k.semitone[i + 2]],
@@ -102,36 +134,63 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     const D4 lowPos = zero < folded ? folded : zero;
     D4 highPos = 2.0 * folded;
     highPos = highPos > cycle ? highPos - L : highPos;
-    store(k.highValid + i, __builtin_convertvector(folded >= zero, I4) & 1);
 
     const I4 lowRow = __builtin_convertvector(lowPos, I4);
     const D4 lowFrac = lowPos - __builtin_convertvector(lowRow, D4);
-    const I4 highRow = __builtin_convertvector(highPos < zero ? zero : highPos, I4);
+    const I4 highRow = __builtin_convertvector(highPos, I4);
     const D4 highFrac = highPos - __builtin_convertvector(highRow, D4);
-    D4 a, b, cc, y0, ha, hb, hc, hy;
-    for (int l = 0; l < 4; ++l)
-    {
-        const float* s = k.lowColumn[i + l][lowRow[l]];
-        a[l] = s[0], b[l] = s[1], cc[l] = s[2], y0[l] = s[3];
-        const float* h = k.highColumn[i + l][highRow[l]];
-        ha[l] = h[0], hb[l] = h[1], hc[l] = h[2], hy[l] = h[3];
-    }
-    store(k.lowValue + i, __builtin_convertvector(((a * lowFrac - b) * lowFrac + cc) * lowFrac + y0, F4));
-    store(k.highValue + i, __builtin_convertvector(((ha * highFrac - hb) * highFrac + hc) * highFrac + hy, F4));
+    // Four segment rows {a, b, c, y0} per voice, transposed into lanes.
+    F4 r0 = load<F4>(k.lowColumn[i][lowRow[0]]), r1 = load<F4>(k.lowColumn[i + 1][lowRow[1]]);
+    F4 r2 = load<F4>(k.lowColumn[i + 2][lowRow[2]]), r3 = load<F4>(k.lowColumn[i + 3][lowRow[3]]);
+    F4 t0 = __builtin_shuffle(r0, r1, (I4){ 0, 4, 1, 5 }), t1 = __builtin_shuffle(r2, r3, (I4){ 0, 4, 1, 5 });
+    F4 t2 = __builtin_shuffle(r0, r1, (I4){ 2, 6, 3, 7 }), t3 = __builtin_shuffle(r2, r3, (I4){ 2, 6, 3, 7 });
+    D4 a = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 0, 1, 4, 5 }), D4);
+    D4 b = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 2, 3, 6, 7 }), D4);
+    D4 cc = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 0, 1, 4, 5 }), D4);
+    D4 y0 = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 2, 3, 6, 7 }), D4);
+    const F4 lowValue = __builtin_convertvector(((a * lowFrac - b) * lowFrac + cc) * lowFrac + y0, F4);
+    r0 = load<F4>(k.highColumn[i][highRow[0]]), r1 = load<F4>(k.highColumn[i + 1][highRow[1]]);
+    r2 = load<F4>(k.highColumn[i + 2][highRow[2]]), r3 = load<F4>(k.highColumn[i + 3][highRow[3]]);
+    t0 = __builtin_shuffle(r0, r1, (I4){ 0, 4, 1, 5 }), t1 = __builtin_shuffle(r2, r3, (I4){ 0, 4, 1, 5 });
+    t2 = __builtin_shuffle(r0, r1, (I4){ 2, 6, 3, 7 }), t3 = __builtin_shuffle(r2, r3, (I4){ 2, 6, 3, 7 });
+    a = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 0, 1, 4, 5 }), D4);
+    b = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 2, 3, 6, 7 }), D4);
+    cc = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 0, 1, 4, 5 }), D4);
+    y0 = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 2, 3, 6, 7 }), D4);
+    const F4 highValue = __builtin_convertvector(((a * highFrac - b) * highFrac + cc) * highFrac + y0, F4);
+    store(k.lowValue + i, lowValue);
+    store(k.highValue + i, highValue);
+
+    // ---- Tone filters of the voices that sound, and their weighted samples.
+    const I4 brassOn = newEnvState != 0;
+    const I4 stringsOn = newState != 0;
+    const F4 envFloat = __builtin_convertvector(e, F4);
+    if (render[0])
+        toneFilter(k, 0, i, lowValue, envFloat, brassOn);
+    else
+        store(k.term[0] + i, fzero);
+    if (render[1])
+        toneFilter(k, 1, i, lowValue, smoothed, stringsOn);
+    else
+        store(k.term[1] + i, fzero);
+    if (render[2])
+        toneFilter(k, 2, i, highValue, smoothed, stringsOn);
+    else
+        store(k.term[2] + i, fzero);
 }
 
 inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* masterPhase, double transpose,
-                                                   float ceiling) noexcept
+                                                   float ceiling, const bool render[3]) noexcept
 {
     for (int i = 0; i < k.count; i += 4)
-        stepFour(k, i, masterPhase, transpose, ceiling);
+        stepFour(k, i, masterPhase, transpose, ceiling, render);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void stepAvx2(KeyLanes& k, const double* masterPhase, double transpose,
-                                              float ceiling) noexcept
+                                              float ceiling, const bool render[3]) noexcept
 {
-    stepAll(k, masterPhase, transpose, ceiling);
+    stepAll(k, masterPhase, transpose, ceiling, render);
 }
 
 bool detectAvx2() noexcept
@@ -143,22 +202,23 @@ bool detectAvx2() noexcept
 const bool haveAvx2 = detectAvx2();
 #endif
 
-void stepBaseline(KeyLanes& k, const double* masterPhase, double transpose, float ceiling) noexcept
+void stepBaseline(KeyLanes& k, const double* masterPhase, double transpose, float ceiling,
+                  const bool render[3]) noexcept
 {
-    stepAll(k, masterPhase, transpose, ceiling);
+    stepAll(k, masterPhase, transpose, ceiling, render);
 }
 } // namespace
 
-void KeyLanes::step(const double* masterPhase, double transpose, float ceiling) noexcept
+void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, const bool render[3]) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveAvx2)
+    if (haveAvx2 && widest)
     {
-        stepAvx2(*this, masterPhase, transpose, ceiling);
+        stepAvx2(*this, masterPhase, transpose, ceiling, render);
         return;
     }
 #endif
-    stepBaseline(*this, masterPhase, transpose, ceiling);
+    stepBaseline(*this, masterPhase, transpose, ceiling, render);
 }
 #else
 #error "KeyLanes needs GCC vector extensions"

@@ -17,6 +17,7 @@ struct KeyLanes
     static constexpr int capacity = 64; // 61 keys, padded to whole groups of four
 
     int count = 0;                      // lanes in use, in key order
+    bool widest = true;                 // false keeps to the SSE2 code even where AVX2 runs (tests)
     int key[capacity] = {};             // key of each lane
 
     // Key envelope (ExpEnvelope fields).
@@ -39,15 +40,30 @@ struct KeyLanes
     const float (*lowColumn[capacity])[4] = {};
     const float (*highColumn[capacity])[4] = {};
 
+    // Tone filters of the key's voices (0 brass, 1 16', 2 8'): the state of both
+    // SimpleSvf of each WavetableOscillator and their constants.
+    alignas(16) float bandBand[3][capacity] = {};
+    alignas(16) float bandLow[3][capacity] = {};
+    alignas(16) float highBand[3][capacity] = {};
+    alignas(16) float highLow[3][capacity] = {};
+    alignas(16) float bandF[3][capacity] = {};
+    alignas(16) float bandQ[3][capacity] = {};
+    alignas(16) float highF[3][capacity] = {};
+    alignas(16) float highQ[3][capacity] = {};
+    alignas(16) float bandLevel[3][capacity] = {};
+    alignas(16) float gain[3][capacity] = {};
+
     // Results of the last step.
+    alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
     alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step
     alignas(16) float lowValue[capacity] = {};         // 16' and brass sample (before the tone filter)
-    alignas(16) float highValue[capacity] = {};        // 8' sample; valid where highValid
+    alignas(16) float highValue[capacity] = {};        // 8' sample
     alignas(16) int envEnded[capacity] = {};           // the release ended in this step (state 0, coef 1)
-    alignas(16) int highValid[capacity] = {};          // 0 where the 16' position folded below 0
 
     /** Advances lanes 0..count-1 by one sample. masterPhase: the twelve phases
-        of this sample; transpose: 1.0 or 0.5; ceiling: the crescendo level. */
-    void step(const double* masterPhase, double transpose, float ceiling) noexcept;
+        of this sample, none negative; transpose: 1.0 or 0.5; ceiling: the
+        crescendo level; render: whether each voice (brass, 16', 8') is rendered
+        at all (a voice renders when its section does and its key sounds). */
+    void step(const double* masterPhase, double transpose, float ceiling, const bool render[3]) noexcept;
 };

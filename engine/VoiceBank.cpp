@@ -323,9 +323,18 @@ float VoiceBank::renderSample() noexcept
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
     if (prepared && lanesDirty)
         loadLanes();
-    const bool inLanes = prepared && lanesUsable;
+    // The lanes read the table at non-negative phases only (always so when the
+    // phases come from advanceMasterPhases).
+    bool phasesValid = true;
+    for (double p : masterPhase)
+        phasesValid = phasesValid && p >= 0.0;
+    const bool inLanes = prepared && lanesUsable && phasesValid;
+    float laneSums[3] = {};
     if (inLanes)
-        jobs = gatherJobsInLanes(transpose, renderBrass, render16, render8);
+    {
+        const bool render[3] = { renderBrass, render16, render8 };
+        sumKeysInLanes(transpose, render, laneSums);
+    }
     for (int word = 0; word < (inLanes ? 0 : 2); ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -459,7 +468,7 @@ float VoiceBank::renderSample() noexcept
     ++sampleCount;
 
     // The sums in key order; keys without a job would add exactly +0.
-    float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
+    float brass = laneSums[0], s16 = laneSums[1], s8 = laneSums[2];
     for (int j = 0; j < jobs; ++j)
     {
         const float term = jobOutput[j] * jobWeight[j];
@@ -551,6 +560,22 @@ void VoiceBank::loadLanes() noexcept
         k.semitone[slot] = semitone[key];
         k.lowColumn[slot] = keyColumnLow[key];
         k.highColumn[slot] = keyColumnHigh[key];
+        WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
+        for (int v = 0; v < 3; ++v)
+        {
+            WavetableOscillator& o = *voices[v];
+            o.prepareToneFilter();
+            k.bandBand[v][slot] = o.bandSvf.band;
+            k.bandLow[v][slot] = o.bandSvf.low;
+            k.highBand[v][slot] = o.highpassSvf.band;
+            k.highLow[v][slot] = o.highpassSvf.low;
+            k.bandF[v][slot] = o.bandSvf.f;
+            k.bandQ[v][slot] = o.bandSvf.q;
+            k.highF[v][slot] = o.highpassSvf.f;
+            k.highQ[v][slot] = o.highpassSvf.q;
+            k.bandLevel[v][slot] = o.toneBandLevel();
+            k.gain[v][slot] = o.toneGain();
+        }
     }
     k.count = slot;
     // Idle lanes up to the next group of four: silent, reading a valid column.
@@ -564,14 +589,20 @@ void VoiceBank::loadLanes() noexcept
         k.octave[slot] = 0.0;
         k.semitone[slot] = 0;
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
+        for (int v = 0; v < 3; ++v)
+            k.bandBand[v][slot] = k.bandLow[v][slot] = k.highBand[v][slot] = k.highLow[v][slot] = k.bandF[v][slot]
+                = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
+                = 0.0f;
     }
 }
 
-int VoiceBank::gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept
+void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3]) noexcept
 {
     KeyLanes& k = lanes;
-    k.step(masterPhase, transpose, crescendoLevel);
-    int jobs = 0;
+    k.step(masterPhase, transpose, crescendoLevel, render);
+    // In key order, as the per-key loop sums; a voice that was not rendered adds
+    // +0, which leaves a sum that started at +0 exactly as it was.
+    float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
     for (int slot = 0; slot < k.count; ++slot)
     {
         const int key = k.key[slot];
@@ -604,40 +635,24 @@ int VoiceBank::gatherJobsInLanes(double transpose, bool renderBrass, bool render
             }
             continue;
         }
-
-        const float value = k.lowValue[slot]; // the 16' and brass voices share the column and position
-        if (brassSounds && renderBrass)
+        WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
+        const bool rendered[3] = { brassSounds && render[0], stringsSound && render[1], stringsSound && render[2] };
+        for (int v = 0; v < 3; ++v)
         {
-            jobOscillator[jobs] = brassOsc[key];
-            jobInput[jobs] = value;
-            jobWeight[jobs] = k.env[slot];
-            jobSum[jobs] = 0;
-            ++jobs;
+            if (!rendered[v])
+                continue;
+            voices[v]->bandSvf.band = k.bandBand[v][slot];
+            voices[v]->bandSvf.low = k.bandLow[v][slot];
+            voices[v]->highpassSvf.band = k.highBand[v][slot];
+            voices[v]->highpassSvf.low = k.highLow[v][slot];
         }
-        if (stringsSound)
-        {
-            if (render16)
-            {
-                jobOscillator[jobs] = strings16Osc[key];
-                jobInput[jobs] = value;
-                jobWeight[jobs] = smoothed;
-                jobSum[jobs] = 1;
-                ++jobs;
-            }
-            if (render8)
-            {
-                WavetableOscillator* high = strings8Osc[key];
-                jobOscillator[jobs] = high;
-                jobInput[jobs] = k.highValid[slot] != 0
-                                     ? k.highValue[slot]
-                                     : interpolate(*high, transpose * (masterPhase[semitone[key]] * octaveFactor[key]));
-                jobWeight[jobs] = smoothed;
-                jobSum[jobs] = 2;
-                ++jobs;
-            }
-        }
+        brass += k.term[0][slot];
+        s16 += k.term[1][slot];
+        s8 += k.term[2][slot];
     }
-    return jobs;
+    sums[0] = brass;
+    sums[1] = s16;
+    sums[2] = s8;
 }
 
 void VoiceBank::replaySkippedSamples(Section section) noexcept
@@ -645,6 +660,7 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
     // The records of this section's skip that the ring still holds, oldest
     // first; each voice renders exactly what the Part's loop rendered for it in
     // those samples (WavetableOscillator::render is the loop's own step).
+    lanesDirty = true; // the voices' filter states change here
     const int held = (int)std::min<uint64_t>(historyCount, (uint64_t)historyLength);
     int count = 0;
     for (int slot = historyNext; count < held; ++count)

@@ -225,8 +225,9 @@ private:
     bool lanesDirty = true;
     bool lanesUsable = false;
     void loadLanes() noexcept;
-    // The lane form of the key loop: fills the job lists exactly as the per-key loop does.
-    int gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept;
+    // The lane form of the key loop: the three sums (brass, 16', 8') exactly as
+    // the per-key loop and the tone-filter batch give them.
+    void sumKeysInLanes(double transpose, const bool render[3], float sums[3]) noexcept;
     // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
     // the voice reads a foreign table), resolved in noteOn and prepare, the only
     // places that change a voice's table, cycle or column.
