@@ -41,8 +41,8 @@ inline __attribute__((always_inline)) L4 wide(I4 m) noexcept { return __builtin_
 // SimpleSvf::flush on four lanes.
 inline __attribute__((always_inline)) F4 flush(F4 v) noexcept
 {
-    const F4 magnitude = v < 0.0f ? -v : v;
-    return magnitude > 1.1754944e-34f ? v : (F4){ 0.0f, 0.0f, 0.0f, 0.0f };
+    const F4 magnitude = (F4)((I4)v & 0x7fffffff); // |v|: the sign bit cleared
+    return (F4)((I4)v & (magnitude > 1.1754944e-34f));
 }
 
 // WavetableOscillator::applyToneFilter of voice v on four lanes, where `on`;
@@ -87,8 +87,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     const L4 ended = releasing & (next <= zero);
     const D4 released = ended ? zero : next;
     D4 e = idle ? zero : (attack ? attacked : (releasing ? released : out));
-    const D4 magnitude = e < zero ? -e : e;
-    e = magnitude > (double)1e-34f ? e : zero;
+    const D4 magnitude = (D4)((L4)e & 0x7fffffffffffffffll);
+    e = (D4)((L4)e & (magnitude > (double)1e-34f));
     e = e < zero ? zero : (e > one ? one : e);
     store(k.envOut + i, e);
     const I4 endedInt = __builtin_convertvector(ended, I4);
@@ -164,6 +164,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     // ---- Tone filters of the voices that sound, and their weighted samples.
     const I4 brassOn = newEnvState != 0;
     const I4 stringsOn = newState != 0;
+    store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
+                            | (~(brassOn | stringsOn) & 8));
     const F4 envFloat = __builtin_convertvector(e, F4);
     if (render[0])
         toneFilter(k, 0, i, lowValue, envFloat, brassOn);

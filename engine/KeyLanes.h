@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "SimpleSvf.h"
+
 struct KeyLanes
 {
     static constexpr int capacity = 64; // 61 keys, padded to whole groups of four
@@ -53,7 +55,12 @@ struct KeyLanes
     alignas(16) float bandLevel[3][capacity] = {};
     alignas(16) float gain[3][capacity] = {};
 
+    // Each voice's two filters (in the voice bank's oscillators).
+    SimpleSvf* bandFilter[3][capacity] = {};
+    SimpleSvf* highFilter[3][capacity] = {};
+
     // Results of the last step.
+    alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent
     alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
     alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step

@@ -575,6 +575,8 @@ void VoiceBank::loadLanes() noexcept
             k.highQ[v][slot] = o.highpassSvf.q;
             k.bandLevel[v][slot] = o.toneBandLevel();
             k.gain[v][slot] = o.toneGain();
+            k.bandFilter[v][slot] = &o.bandSvf;
+            k.highFilter[v][slot] = &o.highpassSvf;
         }
     }
     k.count = slot;
@@ -621,9 +623,8 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
         const float smoothed = k.smoothLevel[slot];
         stringSmoother[key].level = smoothed;
 
-        const bool brassSounds = envelope.state != 0;
-        const bool stringsSound = gate.state != 0;
-        if (!brassSounds && !stringsSound)
+        const int voices = k.voices[slot];
+        if ((voices & 8) != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
             const float previousSmoothed = k.previousSmoothed[slot];
@@ -635,16 +636,17 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
             }
             continue;
         }
-        WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
-        const bool rendered[3] = { brassSounds && render[0], stringsSound && render[1], stringsSound && render[2] };
+        // The rendered voices' filters, back into their oscillators.
         for (int v = 0; v < 3; ++v)
         {
-            if (!rendered[v])
+            if ((voices & (1 << v)) == 0)
                 continue;
-            voices[v]->bandSvf.band = k.bandBand[v][slot];
-            voices[v]->bandSvf.low = k.bandLow[v][slot];
-            voices[v]->highpassSvf.band = k.highBand[v][slot];
-            voices[v]->highpassSvf.low = k.highLow[v][slot];
+            SimpleSvf& band = *k.bandFilter[v][slot];
+            SimpleSvf& high = *k.highFilter[v][slot];
+            band.band = k.bandBand[v][slot];
+            band.low = k.bandLow[v][slot];
+            high.band = k.highBand[v][slot];
+            high.low = k.highLow[v][slot];
         }
         brass += k.term[0][slot];
         s16 += k.term[1][slot];
