@@ -165,7 +165,7 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     const I4 brassOn = newEnvState != 0;
     const I4 stringsOn = newState != 0;
     store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
-                            | (~(brassOn | stringsOn) & 8));
+                            | (~(brassOn | stringsOn) & 8) | (brassOn & 16) | (stringsOn & 32));
     const F4 envFloat = __builtin_convertvector(e, F4);
     if (render[0])
         toneFilter(k, 0, i, lowValue, envFloat, brassOn);

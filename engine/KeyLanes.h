@@ -60,7 +60,7 @@ struct KeyLanes
     SimpleSvf* highFilter[3][capacity] = {};
 
     // Results of the last step.
-    alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent
+    alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds
     alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
     alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step

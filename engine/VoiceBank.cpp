@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int oscillatorsPerKey = 3;
@@ -325,15 +329,13 @@ float VoiceBank::renderSample() noexcept
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the
     // phases come from advanceMasterPhases).
-    bool phasesValid = true;
-    for (double p : masterPhase)
-        phasesValid = phasesValid && p >= 0.0;
-    const bool inLanes = prepared && lanesUsable && phasesValid;
+    const bool inLanes = prepared && lanesUsable && phasesInRange();
     float laneSums[3] = {};
+    uint64_t laneSounding[2] = {}; // envelope, gate
     if (inLanes)
     {
         const bool render[3] = { renderBrass, render16, render8 };
-        sumKeysInLanes(transpose, render, laneSums);
+        sumKeysInLanes(transpose, render, laneSums, anySkipped ? laneSounding : nullptr);
     }
     for (int word = 0; word < (inLanes ? 0 : 2); ++word)
     {
@@ -443,8 +445,8 @@ float VoiceBank::renderSample() noexcept
     WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
 
     // The history: which keys sounded (only keys still awake can have).
-    uint64_t gateSounds = 0, envelopeSounds = 0;
-    if (anySkipped)
+    uint64_t gateSounds = laneSounding[1], envelopeSounds = laneSounding[0];
+    if (anySkipped && !inLanes)
     {
         const uint64_t awake = awakeKeys[0] & ((1ull << numKeys) - 1); // keys 0..60
         for (uint64_t bits = awake; bits != 0; bits &= bits - 1)
@@ -526,6 +528,25 @@ float VoiceBank::renderSample() noexcept
     return (float)high;
 }
 
+bool VoiceBank::phasesInRange() const noexcept
+{
+#if defined(__SSE2__)
+    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
+    __m128d outside = _mm_setzero_pd();
+    for (int i = 0; i < 12; i += 2)
+    {
+        const __m128d p = _mm_loadu_pd(masterPhase + i);
+        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
+    }
+    return _mm_movemask_pd(outside) == 0;
+#else
+    for (double p : masterPhase)
+        if (!(p >= 0.0 && p < 1024.0))
+            return false;
+    return true;
+#endif
+}
+
 void VoiceBank::loadLanes() noexcept
 {
     lanesDirty = false;
@@ -598,7 +619,7 @@ void VoiceBank::loadLanes() noexcept
     }
 }
 
-void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3]) noexcept
+void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept
 {
     KeyLanes& k = lanes;
     k.step(masterPhase, transpose, crescendoLevel, render);
@@ -624,6 +645,11 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
         stringSmoother[key].level = smoothed;
 
         const int voices = k.voices[slot];
+        if (sounding != nullptr)
+        {
+            sounding[0] |= (uint64_t)((voices >> 4) & 1) << key;
+            sounding[1] |= (uint64_t)((voices >> 5) & 1) << key;
+        }
         if ((voices & 8) != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.

@@ -225,9 +225,13 @@ private:
     bool lanesDirty = true;
     bool lanesUsable = false;
     void loadLanes() noexcept;
+    // True when every master phase is in [0, 1024) (not NaN): the lanes read the
+    // table only at such phases (advanceMasterPhases keeps them in [0, 1)).
+    bool phasesInRange() const noexcept;
     // The lane form of the key loop: the three sums (brass, 16', 8') exactly as
     // the per-key loop and the tone-filter batch give them.
-    void sumKeysInLanes(double transpose, const bool render[3], float sums[3]) noexcept;
+    // With `sounding`, also the keys whose envelope ([0]) and gate ([1]) sound.
+    void sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept;
     // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
     // the voice reads a foreign table), resolved in noteOn and prepare, the only
     // places that change a voice's table, cycle or column.
