@@ -9,6 +9,11 @@
 
 #include "Wavetables.h"
 
+#include <cstddef>
+
+// The pair stores below write a filter's band and low states in one go.
+static_assert(offsetof(SimpleSvf, low) == offsetof(SimpleSvf, band) + sizeof(float), "band, then low");
+
 #if defined(__GNUC__)
 // The 32-byte vectors pass only between always-inlined helpers, never across a
 // call, so the ABI note about them does not apply.
@@ -61,11 +66,28 @@ inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i,
     const F4 high = (in - load<F4>(k.highQ[v] + i) * hBand) - hLow;
     const F4 hb = flush(hF * high + hBand);
     const F4 hl = flush(hF * hb + hLow);
-    store(k.bandBand[v] + i, on ? band : bBand);
-    store(k.bandLow[v] + i, on ? low : bLow);
-    store(k.highBand[v] + i, on ? hb : hBand);
-    store(k.highLow[v] + i, on ? hl : hLow);
+    const F4 newBand = on ? band : bBand, newLow = on ? low : bLow;
+    const F4 newHighBand = on ? hb : hBand, newHighLow = on ? hl : hLow;
+    store(k.bandBand[v] + i, newBand);
+    store(k.bandLow[v] + i, newLow);
+    store(k.highBand[v] + i, newHighBand);
+    store(k.highLow[v] + i, newHighLow);
     store(k.term[v] + i, on ? high * weight : (F4){ 0.0f, 0.0f, 0.0f, 0.0f });
+
+    // Both filters' {band, low} back into the oscillators (unchanged values
+    // where the voice did not render).
+    const F4 bandPairs01 = __builtin_shuffle(newBand, newLow, (I4){ 0, 4, 1, 5 });
+    const F4 bandPairs23 = __builtin_shuffle(newBand, newLow, (I4){ 2, 6, 3, 7 });
+    const F4 highPairs01 = __builtin_shuffle(newHighBand, newHighLow, (I4){ 0, 4, 1, 5 });
+    const F4 highPairs23 = __builtin_shuffle(newHighBand, newHighLow, (I4){ 2, 6, 3, 7 });
+    std::memcpy(&k.bandFilter[v][i]->band, &bandPairs01[0], 2 * sizeof(float));
+    std::memcpy(&k.bandFilter[v][i + 1]->band, &bandPairs01[2], 2 * sizeof(float));
+    std::memcpy(&k.bandFilter[v][i + 2]->band, &bandPairs23[0], 2 * sizeof(float));
+    std::memcpy(&k.bandFilter[v][i + 3]->band, &bandPairs23[2], 2 * sizeof(float));
+    std::memcpy(&k.highFilter[v][i]->band, &highPairs01[0], 2 * sizeof(float));
+    std::memcpy(&k.highFilter[v][i + 1]->band, &highPairs01[2], 2 * sizeof(float));
+    std::memcpy(&k.highFilter[v][i + 2]->band, &highPairs23[0], 2 * sizeof(float));
+    std::memcpy(&k.highFilter[v][i + 3]->band, &highPairs23[2], 2 * sizeof(float));
 }
 
 inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const double* masterPhase, double transpose,

@@ -55,9 +55,11 @@ struct KeyLanes
     alignas(16) float bandLevel[3][capacity] = {};
     alignas(16) float gain[3][capacity] = {};
 
-    // Each voice's two filters (in the voice bank's oscillators).
+    // Each voice's two filters (in the voice bank's oscillators), which step()
+    // keeps up to date; idle lanes point at spareFilter.
     SimpleSvf* bandFilter[3][capacity] = {};
     SimpleSvf* highFilter[3][capacity] = {};
+    SimpleSvf spareFilter;
 
     // Results of the last step.
     alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds

@@ -613,6 +613,8 @@ void VoiceBank::loadLanes() noexcept
         k.semitone[slot] = 0;
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
         for (int v = 0; v < 3; ++v)
+            k.bandFilter[v][slot] = k.highFilter[v][slot] = &k.spareFilter;
+        for (int v = 0; v < 3; ++v)
             k.bandBand[v][slot] = k.bandLow[v][slot] = k.highBand[v][slot] = k.highLow[v][slot] = k.bandF[v][slot]
                 = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
                 = 0.0f;
@@ -661,18 +663,6 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
                 lanesDirty = true;
             }
             continue;
-        }
-        // The rendered voices' filters, back into their oscillators.
-        for (int v = 0; v < 3; ++v)
-        {
-            if ((voices & (1 << v)) == 0)
-                continue;
-            SimpleSvf& band = *k.bandFilter[v][slot];
-            SimpleSvf& high = *k.highFilter[v][slot];
-            band.band = k.bandBand[v][slot];
-            band.low = k.bandLow[v][slot];
-            high.band = k.highBand[v][slot];
-            high.low = k.highLow[v][slot];
         }
         brass += k.term[0][slot];
         s16 += k.term[1][slot];

@@ -79,7 +79,8 @@ std::vector<Key> makeKeys(const Tables& t, int count)
     return keys;
 }
 
-void load(KeyLanes& lanes, const std::vector<Key>& keys, const Tables& t)
+// Loads the lanes from `keys`; the lanes keep the filters of `mirror` up to date.
+void load(KeyLanes& lanes, const std::vector<Key>& keys, std::vector<Key>& mirror, const Tables& t)
 {
     lanes.count = (int)keys.size();
     for (int s = 0; s < KeyLanes::capacity; ++s)
@@ -114,6 +115,8 @@ void load(KeyLanes& lanes, const std::vector<Key>& keys, const Tables& t)
             lanes.highQ[v][s] = o.highpassSvf.q;
             lanes.bandLevel[v][s] = o.toneBandLevel();
             lanes.gain[v][s] = o.toneGain();
+            lanes.bandFilter[v][s] = used ? &mirror[s].voice[v].bandSvf : &lanes.spareFilter;
+            lanes.highFilter[v][s] = used ? &mirror[s].voice[v].highpassSvf : &lanes.spareFilter;
         }
     }
 }
@@ -131,8 +134,9 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
     {
         SCOPED_TRACE(widest ? "widest" : "SSE2");
         std::vector<Key> keys = makeKeys(*t, count);
+        std::vector<Key> mirror = keys;
         auto lanes = std::make_unique<KeyLanes>();
-        load(*lanes, keys, *t);
+        load(*lanes, keys, mirror, *t);
         lanes->widest = widest;
         double masterPhase[12];
         for (int step = 0; step < 3000; ++step)
@@ -172,6 +176,11 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
                     ASSERT_TRUE(same(lanes->term[v][s], term)) << "step " << step << " key " << s << " voice " << v;
                     ASSERT_TRUE(same(lanes->bandBand[v][s], k.voice[v].bandSvf.band));
                     ASSERT_TRUE(same(lanes->highLow[v][s], k.voice[v].highpassSvf.low));
+                    const WavetableOscillator& m = mirror[s].voice[v];
+                    ASSERT_TRUE(same(m.bandSvf.band, k.voice[v].bandSvf.band));
+                    ASSERT_TRUE(same(m.bandSvf.low, k.voice[v].bandSvf.low));
+                    ASSERT_TRUE(same(m.highpassSvf.band, k.voice[v].highpassSvf.band));
+                    ASSERT_TRUE(same(m.highpassSvf.low, k.voice[v].highpassSvf.low));
                 }
             }
         }
