@@ -25,6 +25,8 @@ typedef double D4 __attribute__((vector_size(32)));
 typedef long long L4 __attribute__((vector_size(32)));
 typedef float F4 __attribute__((vector_size(16)));
 typedef int I4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
+typedef int I8 __attribute__((vector_size(32)));
 
 template <typename V, typename T>
 inline __attribute__((always_inline)) V load(const T* p) noexcept
@@ -43,55 +45,56 @@ inline __attribute__((always_inline)) void store(T* p, const V& v) noexcept
 inline __attribute__((always_inline)) L4 wide(I4 m) noexcept { return __builtin_convertvector(m, L4); }
 
 // One step of four lanes starting at i.
-// SimpleSvf::flush on four lanes.
-inline __attribute__((always_inline)) F4 flush(F4 v) noexcept
+// SimpleSvf::flush on eight lanes.
+inline __attribute__((always_inline)) F8 flush(F8 v) noexcept
 {
-    const F4 magnitude = (F4)((I4)v & 0x7fffffff); // |v|: the sign bit cleared
-    return (F4)((I4)v & (magnitude > 1.1754944e-34f));
+    const F8 magnitude = (F8)((I8)v & 0x7fffffff); // |v|: the sign bit cleared
+    return (F8)((I8)v & (magnitude > 1.1754944e-34f));
 }
 
-// WavetableOscillator::applyToneFilter of voice v on four lanes, where `on`;
-// returns the filtered sample times weight there, +0 elsewhere.
-inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i, F4 x, F4 weight, I4 on) noexcept
+// WavetableOscillator::applyToneFilter of voice v on eight lanes, where `on`;
+// its term is the filtered sample times weight there, +0 elsewhere.
+inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i, F8 x, F8 weight, I8 on) noexcept
 {
-    const F4 bBand = load<F4>(k.bandBand[v] + i), bLow = load<F4>(k.bandLow[v] + i);
-    const F4 hBand = load<F4>(k.highBand[v] + i), hLow = load<F4>(k.highLow[v] + i);
-    const F4 bF = load<F4>(k.bandF[v] + i), hF = load<F4>(k.highF[v] + i);
+    const F8 bBand = load<F8>(k.bandBand[v] + i), bLow = load<F8>(k.bandLow[v] + i);
+    const F8 hBand = load<F8>(k.highBand[v] + i), hLow = load<F8>(k.highLow[v] + i);
+    const F8 bF = load<F8>(k.bandF[v] + i), hF = load<F8>(k.highF[v] + i);
     // bandSvf.processLowpass(x).
-    const F4 band = flush(bF * ((x - load<F4>(k.bandQ[v] + i) * bBand) - bLow) + bBand);
-    const F4 low = flush(bF * band + bLow);
-    const F4 shaped = x + load<F4>(k.bandLevel[v] + i) * band;
+    const F8 band = flush(bF * ((x - load<F8>(k.bandQ[v] + i) * bBand) - bLow) + bBand);
+    const F8 low = flush(bF * band + bLow);
+    const F8 shaped = x + load<F8>(k.bandLevel[v] + i) * band;
     // highpassSvf.processHighpass(gain * shaped).
-    const F4 in = load<F4>(k.gain[v] + i) * shaped;
-    const F4 high = (in - load<F4>(k.highQ[v] + i) * hBand) - hLow;
-    const F4 hb = flush(hF * high + hBand);
-    const F4 hl = flush(hF * hb + hLow);
-    const F4 newBand = on ? band : bBand, newLow = on ? low : bLow;
-    const F4 newHighBand = on ? hb : hBand, newHighLow = on ? hl : hLow;
+    const F8 in = load<F8>(k.gain[v] + i) * shaped;
+    const F8 high = (in - load<F8>(k.highQ[v] + i) * hBand) - hLow;
+    const F8 hb = flush(hF * high + hBand);
+    const F8 hl = flush(hF * hb + hLow);
+    const F8 newBand = on ? band : bBand, newLow = on ? low : bLow;
+    const F8 newHighBand = on ? hb : hBand, newHighLow = on ? hl : hLow;
     store(k.bandBand[v] + i, newBand);
     store(k.bandLow[v] + i, newLow);
     store(k.highBand[v] + i, newHighBand);
     store(k.highLow[v] + i, newHighLow);
-    store(k.term[v] + i, on ? high * weight : (F4){ 0.0f, 0.0f, 0.0f, 0.0f });
+    const F8 none = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    store(k.term[v] + i, on ? high * weight : none);
 
     // Both filters' {band, low} back into the oscillators (unchanged values
     // where the voice did not render).
-    const F4 bandPairs01 = __builtin_shuffle(newBand, newLow, (I4){ 0, 4, 1, 5 });
-    const F4 bandPairs23 = __builtin_shuffle(newBand, newLow, (I4){ 2, 6, 3, 7 });
-    const F4 highPairs01 = __builtin_shuffle(newHighBand, newHighLow, (I4){ 0, 4, 1, 5 });
-    const F4 highPairs23 = __builtin_shuffle(newHighBand, newHighLow, (I4){ 2, 6, 3, 7 });
-    std::memcpy(&k.bandFilter[v][i]->band, &bandPairs01[0], 2 * sizeof(float));
-    std::memcpy(&k.bandFilter[v][i + 1]->band, &bandPairs01[2], 2 * sizeof(float));
-    std::memcpy(&k.bandFilter[v][i + 2]->band, &bandPairs23[0], 2 * sizeof(float));
-    std::memcpy(&k.bandFilter[v][i + 3]->band, &bandPairs23[2], 2 * sizeof(float));
-    std::memcpy(&k.highFilter[v][i]->band, &highPairs01[0], 2 * sizeof(float));
-    std::memcpy(&k.highFilter[v][i + 1]->band, &highPairs01[2], 2 * sizeof(float));
-    std::memcpy(&k.highFilter[v][i + 2]->band, &highPairs23[0], 2 * sizeof(float));
-    std::memcpy(&k.highFilter[v][i + 3]->band, &highPairs23[2], 2 * sizeof(float));
+    const F8 bandPairs0 = __builtin_shuffle(newBand, newLow, (I8){ 0, 8, 1, 9, 2, 10, 3, 11 });
+    const F8 bandPairs4 = __builtin_shuffle(newBand, newLow, (I8){ 4, 12, 5, 13, 6, 14, 7, 15 });
+    const F8 highPairs0 = __builtin_shuffle(newHighBand, newHighLow, (I8){ 0, 8, 1, 9, 2, 10, 3, 11 });
+    const F8 highPairs4 = __builtin_shuffle(newHighBand, newHighLow, (I8){ 4, 12, 5, 13, 6, 14, 7, 15 });
+    for (int l = 0; l < 4; ++l)
+    {
+        std::memcpy(&k.bandFilter[v][i + l]->band, &bandPairs0[2 * l], 2 * sizeof(float));
+        std::memcpy(&k.bandFilter[v][i + 4 + l]->band, &bandPairs4[2 * l], 2 * sizeof(float));
+        std::memcpy(&k.highFilter[v][i + l]->band, &highPairs0[2 * l], 2 * sizeof(float));
+        std::memcpy(&k.highFilter[v][i + 4 + l]->band, &highPairs4[2 * l], 2 * sizeof(float));
+    }
 }
 
-inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const double* masterPhase, double transpose,
-                                                    float ceiling, const bool render[3]) noexcept
+// Envelope, table positions and segment reads of four lanes from i.
+inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const double* masterPhase,
+                                                    double transpose) noexcept
 {
     const D4 zero = { 0.0, 0.0, 0.0, 0.0 };
     const D4 one = { 1.0, 1.0, 1.0, 1.0 };
@@ -119,27 +122,6 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     store(k.envCoef + i, ended ? one : coef);
     store(k.env + i, __builtin_convertvector(e, F4));
     store(k.envEnded + i, endedInt & 1);
-
-    // ---- Strings gate (KeyRamp::process) and smoother.
-    const F4 c = { ceiling, ceiling, ceiling, ceiling };
-    const F4 fzero = { 0.0f, 0.0f, 0.0f, 0.0f };
-    const F4 fone = { 1.0f, 1.0f, 1.0f, 1.0f };
-    const F4 level = load<F4>(k.gateLevel + i);
-    const I4 gs = load<I4>(k.gateState + i);
-    const F4 rising = level + load<F4>(k.gateAttack + i);
-    const F4 holding = c < fone ? c : fone;
-    const F4 falling = level - load<F4>(k.gateRelease + i);
-    const F4 newLevel =
-        gs == 0 ? fzero : (gs == 1 ? rising : (gs == 2 ? holding : (gs == 3 ? falling : level)));
-    const I4 two = { 2, 2, 2, 2 };
-    const I4 none = { 0, 0, 0, 0 };
-    const I4 newState = (gs == 1) & (rising > c) ? two : ((gs == 3) & (falling <= fzero) ? none : gs);
-    store(k.gateLevel + i, newLevel);
-    store(k.gateState + i, newState);
-    const F4 previous = load<F4>(k.smoothLevel + i);
-    store(k.previousSmoothed + i, previous);
-    const F4 smoothed = previous + (newLevel - previous) * load<F4>(k.smoothCoef + i);
-    store(k.smoothLevel + i, smoothed);
 
     // ---- Table positions (WavetableOscillator::foldPosition) and segment reads.
     const D4 phase = D4{ masterPhase[k.semitone[i]], masterPhase[k.semitone[i + 1]], masterPhase[k.semitone[i + 2]],
@@ -183,14 +165,45 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     store(k.lowValue + i, lowValue);
     store(k.highValue + i, highValue);
 
+}
+
+// Eight lanes from i: the double-precision parts four at a time, then the
+// gates, smoothers and tone filters (single precision) eight at a time.
+inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const double* masterPhase, double transpose,
+                                                     float ceiling, const bool render[3]) noexcept
+{
+    stepFour(k, i, masterPhase, transpose);
+    stepFour(k, i + 4, masterPhase, transpose);
+
+    // ---- Strings gate (KeyRamp::process) and smoother.
+    const F8 c = { ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling };
+    const F8 fzero = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const F8 fone = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    const F8 level = load<F8>(k.gateLevel + i);
+    const I8 gs = load<I8>(k.gateState + i);
+    const F8 rising = level + load<F8>(k.gateAttack + i);
+    const F8 holding = c < fone ? c : fone;
+    const F8 falling = level - load<F8>(k.gateRelease + i);
+    const F8 newLevel =
+        gs == 0 ? fzero : (gs == 1 ? rising : (gs == 2 ? holding : (gs == 3 ? falling : level)));
+    const I8 two = { 2, 2, 2, 2, 2, 2, 2, 2 };
+    const I8 none = { 0, 0, 0, 0, 0, 0, 0, 0 };
+    const I8 newState = (gs == 1) & (rising > c) ? two : ((gs == 3) & (falling <= fzero) ? none : gs);
+    store(k.gateLevel + i, newLevel);
+    store(k.gateState + i, newState);
+    const F8 previous = load<F8>(k.smoothLevel + i);
+    store(k.previousSmoothed + i, previous);
+    const F8 smoothed = previous + (newLevel - previous) * load<F8>(k.smoothCoef + i);
+    store(k.smoothLevel + i, smoothed);
+
     // ---- Tone filters of the voices that sound, and their weighted samples.
-    const I4 brassOn = newEnvState != 0;
-    const I4 stringsOn = newState != 0;
+    const I8 brassOn = load<I8>(k.envState + i) != 0;
+    const I8 stringsOn = newState != 0;
     store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
                             | (~(brassOn | stringsOn) & 8) | (brassOn & 16) | (stringsOn & 32));
-    const F4 envFloat = __builtin_convertvector(e, F4);
+    const F8 lowValue = load<F8>(k.lowValue + i);
     if (render[0])
-        toneFilter(k, 0, i, lowValue, envFloat, brassOn);
+        toneFilter(k, 0, i, lowValue, load<F8>(k.env + i), brassOn);
     else
         store(k.term[0] + i, fzero);
     if (render[1])
@@ -198,7 +211,7 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     else
         store(k.term[1] + i, fzero);
     if (render[2])
-        toneFilter(k, 2, i, highValue, smoothed, stringsOn);
+        toneFilter(k, 2, i, load<F8>(k.highValue + i), smoothed, stringsOn);
     else
         store(k.term[2] + i, fzero);
 }
@@ -206,8 +219,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
 inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* masterPhase, double transpose,
                                                    float ceiling, const bool render[3]) noexcept
 {
-    for (int i = 0; i < k.count; i += 4)
-        stepFour(k, i, masterPhase, transpose, ceiling, render);
+    for (int i = 0; i < k.count; i += 8)
+        stepEight(k, i, masterPhase, transpose, ceiling, render);
 }
 
 #if defined(__x86_64__) || defined(__i386__)

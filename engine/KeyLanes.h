@@ -4,7 +4,7 @@
 // positions and interpolated samples of the key's voices. step() advances every
 // lane by one sample with exactly the arithmetic of ExpEnvelope::process (for
 // key envelopes: no onset delay, no release at the peak), KeyRamp::process, the
-// smoother and the voice bank's Hermite segment read, four keys at a time (AVX2
+// smoother and the voice bank's Hermite segment read, several keys at a time (AVX2
 // when the processor has it, chosen at run time; SSE2 otherwise), so the
 // results are bit for bit those of the per-key code. The voice bank loads the
 // lanes from its key objects and writes the results back to them.
@@ -16,7 +16,7 @@
 
 struct KeyLanes
 {
-    static constexpr int capacity = 64; // 61 keys, padded to whole groups of four
+    static constexpr int capacity = 64; // 61 keys, padded to whole groups of eight
 
     int count = 0;                      // lanes in use, in key order
     bool widest = true;                 // false keeps to the SSE2 code even where AVX2 runs (tests)

@@ -601,8 +601,8 @@ void VoiceBank::loadLanes() noexcept
         }
     }
     k.count = slot;
-    // Idle lanes up to the next group of four: silent, reading a valid column.
-    for (; (slot & 3) != 0; ++slot)
+    // Idle lanes up to the next group of eight: silent, reading a valid column.
+    for (; (slot & 7) != 0; ++slot)
     {
         k.key[slot] = 0;
         k.envOut[slot] = k.envCoef[slot] = k.envPeak[slot] = k.envBase[slot] = 0.0;

@@ -128,7 +128,7 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
     buildWavetables(t->a, t->b);
     buildHermiteSegments(t->a, t->segA);
     buildHermiteSegments(t->b, t->segB);
-    const int count = 23; // five whole groups of four and a partial one
+    const int count = 23; // two whole groups of eight and a partial one
 
     for (const bool widest : { true, false })
     {
