@@ -325,14 +325,17 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    if (prepared && lanesDirty)
+    const bool anyAwake = (awakeKeys[0] | awakeKeys[1]) != 0;
+    if (prepared && lanesDirty && anyAwake)
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the
     // phases come from advanceMasterPhases).
-    const bool inLanes = prepared && lanesUsable && phasesInRange();
+    const bool inLanes = prepared && (!anyAwake || (lanesUsable && !lanesDirty && phasesInRange()));
     float laneSums[3] = {};
     uint64_t laneSounding[2] = {}; // envelope, gate
-    if (inLanes)
+    if (!inLanes)
+        lanesDirty = true; // the per-key loop moves the key objects on: reload before the lanes run again
+    if (inLanes && anyAwake)
     {
         const bool render[3] = { renderBrass, render16, render8 };
         sumKeysInLanes(transpose, render, laneSums, anySkipped ? laneSounding : nullptr);
@@ -442,7 +445,8 @@ float VoiceBank::renderSample() noexcept
         }
     }
 
-    WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
+    if (jobs > 0)
+        WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
 
     // The history: which keys sounded (only keys still awake can have).
     uint64_t gateSounds = laneSounding[1], envelopeSounds = laneSounding[0];
