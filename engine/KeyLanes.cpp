@@ -54,7 +54,7 @@ inline __attribute__((always_inline)) F8 flush(F8 v) noexcept
 
 // WavetableOscillator::applyToneFilter of voice v on eight lanes, where `on`;
 // its term is the filtered sample times weight there, +0 elsewhere.
-inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i, F8 x, F8 weight, I8 on) noexcept
+inline __attribute__((always_inline)) F8 toneFilter(KeyLanes& k, int v, int i, F8 x, F8 weight, I8 on) noexcept
 {
     const F8 bBand = load<F8>(k.bandBand[v] + i), bLow = load<F8>(k.bandLow[v] + i);
     const F8 hBand = load<F8>(k.highBand[v] + i), hLow = load<F8>(k.highLow[v] + i);
@@ -75,7 +75,8 @@ inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i,
     store(k.highBand[v] + i, newHighBand);
     store(k.highLow[v] + i, newHighLow);
     const F8 none = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    store(k.term[v] + i, on ? high * weight : none);
+    const F8 term = on ? high * weight : none;
+    store(k.term[v] + i, term);
 
     // Both filters' {band, low} back into the oscillators (unchanged values
     // where the voice did not render).
@@ -90,10 +91,11 @@ inline __attribute__((always_inline)) void toneFilter(KeyLanes& k, int v, int i,
         std::memcpy(&k.highFilter[v][i + l]->band, &highPairs0[2 * l], 2 * sizeof(float));
         std::memcpy(&k.highFilter[v][i + 4 + l]->band, &highPairs4[2 * l], 2 * sizeof(float));
     }
+    return term;
 }
 
 // Envelope, table positions and segment reads of four lanes from i.
-inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const double* masterPhase,
+inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const double* masterPhase,
                                                     double transpose) noexcept
 {
     const D4 zero = { 0.0, 0.0, 0.0, 0.0 };
@@ -116,6 +118,8 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     e = (D4)((L4)e & (magnitude > (double)1e-34f));
     e = e < zero ? zero : (e > one ? one : e);
     store(k.envOut + i, e);
+    for (int l = 0; l < 4; ++l)
+        k.envelope[i + l]->output = e[l];
     const I4 endedInt = __builtin_convertvector(ended, I4);
     const I4 newEnvState = endedInt ? (I4){ 0, 0, 0, 0 } : state;
     store(k.envState + i, newEnvState);
@@ -164,16 +168,16 @@ inline __attribute__((always_inline)) void stepFour(KeyLanes& k, int i, const do
     const F4 highValue = __builtin_convertvector(((a * highFrac - b) * highFrac + cc) * highFrac + y0, F4);
     store(k.lowValue + i, lowValue);
     store(k.highValue + i, highValue);
-
+    return (ended[0] | ended[1] | ended[2] | ended[3]) != 0;
 }
 
 // Eight lanes from i: the double-precision parts four at a time, then the
 // gates, smoothers and tone filters (single precision) eight at a time.
 inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const double* masterPhase, double transpose,
-                                                     float ceiling, const bool render[3]) noexcept
+                                                     float ceiling, const bool render[3], float sums[3]) noexcept
 {
-    stepFour(k, i, masterPhase, transpose);
-    stepFour(k, i + 4, masterPhase, transpose);
+    const bool ended = stepFour(k, i, masterPhase, transpose) | stepFour(k, i + 4, masterPhase, transpose);
+    k.anyEnded = k.anyEnded || ended;
 
     // ---- Strings gate (KeyRamp::process) and smoother.
     const F8 c = { ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling };
@@ -195,32 +199,59 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     store(k.previousSmoothed + i, previous);
     const F8 smoothed = previous + (newLevel - previous) * load<F8>(k.smoothCoef + i);
     store(k.smoothLevel + i, smoothed);
+    for (int l = 0; l < 8; ++l)
+    {
+        k.gate[i + l]->level = newLevel[l];
+        k.gate[i + l]->state = newState[l];
+        *k.smoother[i + l] = smoothed[l];
+    }
 
     // ---- Tone filters of the voices that sound, and their weighted samples.
     const I8 brassOn = load<I8>(k.envState + i) != 0;
     const I8 stringsOn = newState != 0;
     store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
                             | (~(brassOn | stringsOn) & 8) | (brassOn & 16) | (stringsOn & 32));
+    const I8 lane = I8{ 0, 1, 2, 3, 4, 5, 6, 7 } + i;
+    const I8 silent = ~(brassOn | stringsOn) & (lane < k.count);
+    for (int l = 0; l < 8; ++l)
+        k.anySilent = k.anySilent || silent[l] != 0;
     const F8 lowValue = load<F8>(k.lowValue + i);
+    F8 terms[3] = { fzero, fzero, fzero };
     if (render[0])
-        toneFilter(k, 0, i, lowValue, load<F8>(k.env + i), brassOn);
+        terms[0] = toneFilter(k, 0, i, lowValue, load<F8>(k.env + i), brassOn);
     else
         store(k.term[0] + i, fzero);
     if (render[1])
-        toneFilter(k, 1, i, lowValue, smoothed, stringsOn);
+        terms[1] = toneFilter(k, 1, i, lowValue, smoothed, stringsOn);
     else
         store(k.term[1] + i, fzero);
     if (render[2])
-        toneFilter(k, 2, i, load<F8>(k.highValue + i), smoothed, stringsOn);
+        terms[2] = toneFilter(k, 2, i, load<F8>(k.highValue + i), smoothed, stringsOn);
     else
         store(k.term[2] + i, fzero);
+    // The sums in lane order; a voice that did not render adds +0, which leaves
+    // a sum that started at +0 exactly as it was (it is never -0).
+    for (int v = 0; v < 3; ++v)
+    {
+        if (!render[v])
+            continue;
+        float sum = sums[v];
+        for (int l = 0; l < 8; ++l)
+            sum += terms[v][l];
+        sums[v] = sum;
+    }
 }
 
 inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* masterPhase, double transpose,
                                                    float ceiling, const bool render[3]) noexcept
 {
+    float sums[3] = { 0.0f, 0.0f, 0.0f };
+    k.anySilent = k.anyEnded = false;
     for (int i = 0; i < k.count; i += 8)
-        stepEight(k, i, masterPhase, transpose, ceiling, render);
+        stepEight(k, i, masterPhase, transpose, ceiling, render, sums);
+    k.sums[0] = sums[0];
+    k.sums[1] = sums[1];
+    k.sums[2] = sums[2];
 }
 
 #if defined(__x86_64__) || defined(__i386__)

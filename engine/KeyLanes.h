@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "ExpEnvelope.h"
+#include "KeyRamp.h"
 #include "SimpleSvf.h"
 
 struct KeyLanes
@@ -61,7 +63,21 @@ struct KeyLanes
     SimpleSvf* highFilter[3][capacity] = {};
     SimpleSvf spareFilter;
 
+    // The key objects the lanes stand for, which step() keeps up to date: the
+    // envelope's output, the gate's level and state, the smoother's level (the
+    // envelope's state, coef and segment count change only where envEnded says
+    // so, and are the owner's to write). Idle lanes point at the spares.
+    ExpEnvelope* envelope[capacity] = {};
+    KeyRamp* gate[capacity] = {};
+    float* smoother[capacity] = {};
+    ExpEnvelope spareEnvelope;
+    KeyRamp spareGate;
+    float spareSmoother = 0.0f;
+
     // Results of the last step.
+    float sums[3] = {};                                // brass, 16', 8': the terms summed in lane (key) order
+    bool anySilent = false;                            // some lane in use has neither envelope nor gate sounding
+    bool anyEnded = false;                             // some lane's release ended
     alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds
     alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float

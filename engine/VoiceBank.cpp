@@ -585,6 +585,9 @@ void VoiceBank::loadLanes() noexcept
         k.semitone[slot] = semitone[key];
         k.lowColumn[slot] = keyColumnLow[key];
         k.highColumn[slot] = keyColumnHigh[key];
+        k.envelope[slot] = &keyEnvelope[key];
+        k.gate[slot] = &stringGate[key];
+        k.smoother[slot] = &stringSmoother[key].level;
         WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
         for (int v = 0; v < 3; ++v)
         {
@@ -618,6 +621,9 @@ void VoiceBank::loadLanes() noexcept
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
         for (int v = 0; v < 3; ++v)
             k.bandFilter[v][slot] = k.highFilter[v][slot] = &k.spareFilter;
+        k.envelope[slot] = &k.spareEnvelope;
+        k.gate[slot] = &k.spareGate;
+        k.smoother[slot] = &k.spareSmoother;
         for (int v = 0; v < 3; ++v)
             k.bandBand[v][slot] = k.bandLow[v][slot] = k.highBand[v][slot] = k.highLow[v][slot] = k.bandF[v][slot]
                 = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
@@ -629,27 +635,21 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
 {
     KeyLanes& k = lanes;
     k.step(masterPhase, transpose, crescendoLevel, render);
-    // In key order, as the per-key loop sums; a voice that was not rendered adds
-    // +0, which leaves a sum that started at +0 exactly as it was.
-    float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
+    sums[0] = k.sums[0];
+    sums[1] = k.sums[1];
+    sums[2] = k.sums[2];
+    if (!k.anySilent && !k.anyEnded && sounding == nullptr)
+        return;
     for (int slot = 0; slot < k.count; ++slot)
     {
         const int key = k.key[slot];
         ExpEnvelope& envelope = keyEnvelope[key];
-        KeyRamp& gate = stringGate[key];
-        // The key objects follow the lanes.
-        envelope.output = k.envOut[slot];
         if (k.envEnded[slot] != 0)
         {
             envelope.state = 0;
             envelope.segmentSamples = 0;
             envelope.coef = 1.0;
         }
-        gate.level = k.gateLevel[slot];
-        gate.state = k.gateState[slot];
-        const float smoothed = k.smoothLevel[slot];
-        stringSmoother[key].level = smoothed;
-
         const int voices = k.voices[slot];
         if (sounding != nullptr)
         {
@@ -659,22 +659,17 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
         if ((voices & 8) != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
+            const KeyRamp& gate = stringGate[key];
             const float previousSmoothed = k.previousSmoothed[slot];
+            const float smoothed = k.smoothLevel[slot];
             if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
                 && !std::signbit(gate.level) && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
             {
                 awakeKeys[key >> 6] &= ~(1ull << (key & 63));
                 lanesDirty = true;
             }
-            continue;
         }
-        brass += k.term[0][slot];
-        s16 += k.term[1][slot];
-        s8 += k.term[2][slot];
     }
-    sums[0] = brass;
-    sums[1] = s16;
-    sums[2] = s8;
 }
 
 void VoiceBank::replaySkippedSamples(Section section) noexcept

@@ -118,6 +118,9 @@ void load(KeyLanes& lanes, const std::vector<Key>& keys, std::vector<Key>& mirro
             lanes.bandFilter[v][s] = used ? &mirror[s].voice[v].bandSvf : &lanes.spareFilter;
             lanes.highFilter[v][s] = used ? &mirror[s].voice[v].highpassSvf : &lanes.spareFilter;
         }
+        lanes.envelope[s] = used ? &mirror[s].envelope : &lanes.spareEnvelope;
+        lanes.gate[s] = used ? &mirror[s].gate : &lanes.spareGate;
+        lanes.smoother[s] = used ? &mirror[s].smoother : &lanes.spareSmoother;
     }
 }
 } // namespace
@@ -147,6 +150,7 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
             const float ceiling = std::min(1.0f, 0.2f + 0.0004f * (float)step);
             const bool render[3] = { step % 1000 < 900, step % 1500 < 1300, true };
             lanes->step(masterPhase, transpose, ceiling, render);
+            float sums[3] = { 0.0f, 0.0f, 0.0f };
 
             for (int s = 0; s < count; ++s)
             {
@@ -168,11 +172,16 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
                 ASSERT_EQ(lanes->gateState[s], k.gate.state) << "step " << step << " key " << s;
                 ASSERT_TRUE(same(lanes->previousSmoothed[s], previous));
                 ASSERT_TRUE(same(lanes->smoothLevel[s], k.smoother)) << "step " << step << " key " << s;
+                ASSERT_TRUE(same(mirror[s].envelope.output, k.envelope.output));
+                ASSERT_TRUE(same(mirror[s].gate.level, k.gate.level));
+                ASSERT_EQ(mirror[s].gate.state, k.gate.state);
+                ASSERT_TRUE(same(mirror[s].smoother, k.smoother));
                 ASSERT_TRUE(same(lanes->lowValue[s], k.voice[1].interpolate(voicePhase[1])));
                 ASSERT_TRUE(same(lanes->highValue[s], k.voice[2].interpolate(voicePhase[2])));
                 for (int v = 0; v < 3; ++v)
                 {
                     const float term = on[v] ? k.voice[v].render(voicePhase[v]) * weight[v] : 0.0f;
+                    sums[v] += term;
                     ASSERT_TRUE(same(lanes->term[v][s], term)) << "step " << step << " key " << s << " voice " << v;
                     ASSERT_TRUE(same(lanes->bandBand[v][s], k.voice[v].bandSvf.band));
                     ASSERT_TRUE(same(lanes->highLow[v][s], k.voice[v].highpassSvf.low));
@@ -183,6 +192,8 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
                     ASSERT_TRUE(same(m.highpassSvf.low, k.voice[v].highpassSvf.low));
                 }
             }
+            for (int v = 0; v < 3; ++v)
+                ASSERT_TRUE(same(lanes->sums[v], sums[v])) << "step " << step << " voice " << v;
         }
     }
 }
