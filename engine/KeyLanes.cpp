@@ -174,7 +174,8 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
 // Eight lanes from i: the double-precision parts four at a time, then the
 // gates, smoothers and tone filters (single precision) eight at a time.
 inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const double* masterPhase, double transpose,
-                                                     float ceiling, const bool render[3], float sums[3]) noexcept
+                                                     float ceiling, const bool render[3], float sums[3],
+                                                     bool sounding) noexcept
 {
     const bool ended = stepFour(k, i, masterPhase, transpose) | stepFour(k, i + 4, masterPhase, transpose);
     k.anyEnded = k.anyEnded || ended;
@@ -215,6 +216,15 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     const I8 silent = ~(brassOn | stringsOn) & (lane < k.count);
     for (int l = 0; l < 8; ++l)
         k.anySilent = k.anySilent || silent[l] != 0;
+    if (sounding)
+    {
+        const I8 valid = lane < k.count;
+        for (int l = 0; l < 8; ++l)
+        {
+            k.envelopeSounding |= (uint64_t)(brassOn[l] & valid[l] & 1) << k.key[i + l];
+            k.gateSounding |= (uint64_t)(stringsOn[l] & valid[l] & 1) << k.key[i + l];
+        }
+    }
     const F8 lowValue = load<F8>(k.lowValue + i);
     F8 terms[3] = { fzero, fzero, fzero };
     if (render[0])
@@ -243,12 +253,13 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
 }
 
 inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* masterPhase, double transpose,
-                                                   float ceiling, const bool render[3]) noexcept
+                                                   float ceiling, const bool render[3], bool sounding) noexcept
 {
     float sums[3] = { 0.0f, 0.0f, 0.0f };
     k.anySilent = k.anyEnded = false;
+    k.envelopeSounding = k.gateSounding = 0;
     for (int i = 0; i < k.count; i += 8)
-        stepEight(k, i, masterPhase, transpose, ceiling, render, sums);
+        stepEight(k, i, masterPhase, transpose, ceiling, render, sums, sounding);
     k.sums[0] = sums[0];
     k.sums[1] = sums[1];
     k.sums[2] = sums[2];
@@ -256,9 +267,9 @@ inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* ma
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void stepAvx2(KeyLanes& k, const double* masterPhase, double transpose,
-                                              float ceiling, const bool render[3]) noexcept
+                                              float ceiling, const bool render[3], bool sounding) noexcept
 {
-    stepAll(k, masterPhase, transpose, ceiling, render);
+    stepAll(k, masterPhase, transpose, ceiling, render, sounding);
 }
 
 bool detectAvx2() noexcept
@@ -271,22 +282,23 @@ const bool haveAvx2 = detectAvx2();
 #endif
 
 void stepBaseline(KeyLanes& k, const double* masterPhase, double transpose, float ceiling,
-                  const bool render[3]) noexcept
+                  const bool render[3], bool sounding) noexcept
 {
-    stepAll(k, masterPhase, transpose, ceiling, render);
+    stepAll(k, masterPhase, transpose, ceiling, render, sounding);
 }
 } // namespace
 
-void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, const bool render[3]) noexcept
+void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
+                    bool sounding) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (haveAvx2 && widest)
     {
-        stepAvx2(*this, masterPhase, transpose, ceiling, render);
+        stepAvx2(*this, masterPhase, transpose, ceiling, render, sounding);
         return;
     }
 #endif
-    stepBaseline(*this, masterPhase, transpose, ceiling, render);
+    stepBaseline(*this, masterPhase, transpose, ceiling, render, sounding);
 }
 #else
 #error "KeyLanes needs GCC vector extensions"

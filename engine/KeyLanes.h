@@ -78,6 +78,8 @@ struct KeyLanes
     float sums[3] = {};                                // brass, 16', 8': the terms summed in lane (key) order
     bool anySilent = false;                            // some lane in use has neither envelope nor gate sounding
     bool anyEnded = false;                             // some lane's release ended
+    uint64_t envelopeSounding = 0;                     // with `sounding`: bit key set where the envelope sounds
+    uint64_t gateSounding = 0;                         // with `sounding`: bit key set where the gate sounds
     alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds
     alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
@@ -89,6 +91,8 @@ struct KeyLanes
     /** Advances lanes 0..count-1 by one sample. masterPhase: the twelve phases
         of this sample, none negative; transpose: 1.0 or 0.5; ceiling: the
         crescendo level; render: whether each voice (brass, 16', 8') is rendered
-        at all (a voice renders when its section does and its key sounds). */
-    void step(const double* masterPhase, double transpose, float ceiling, const bool render[3]) noexcept;
+        at all (a voice renders when its section does and its key sounds);
+        sounding: also fill envelopeSounding and gateSounding. */
+    void step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
+              bool sounding = false) noexcept;
 };

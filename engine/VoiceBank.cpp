@@ -634,11 +634,16 @@ void VoiceBank::loadLanes() noexcept
 void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept
 {
     KeyLanes& k = lanes;
-    k.step(masterPhase, transpose, crescendoLevel, render);
+    k.step(masterPhase, transpose, crescendoLevel, render, sounding != nullptr);
     sums[0] = k.sums[0];
     sums[1] = k.sums[1];
     sums[2] = k.sums[2];
-    if (!k.anySilent && !k.anyEnded && sounding == nullptr)
+    if (sounding != nullptr)
+    {
+        sounding[0] = k.envelopeSounding;
+        sounding[1] = k.gateSounding;
+    }
+    if (!k.anySilent && !k.anyEnded)
         return;
     for (int slot = 0; slot < k.count; ++slot)
     {
@@ -650,13 +655,7 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
             envelope.segmentSamples = 0;
             envelope.coef = 1.0;
         }
-        const int voices = k.voices[slot];
-        if (sounding != nullptr)
-        {
-            sounding[0] |= (uint64_t)((voices >> 4) & 1) << key;
-            sounding[1] |= (uint64_t)((voices >> 5) & 1) << key;
-        }
-        if ((voices & 8) != 0)
+        if ((k.voices[slot] & 8) != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
             const KeyRamp& gate = stringGate[key];
