@@ -95,7 +95,8 @@ void VoiceBank::prepare(double rate)
             voices[v].prepareToneFilter();
         resolveKeyColumns(key);
     }
-    awakeKeys[0] = awakeKeys[1] = ~0ull;
+    awakeKeys[0] = (1ull << numKeys) - 1;
+    awakeKeys[1] = 0;
     lanesDirty = true;
     historySample.assign((size_t)historyLength, 0);
     historyPhase.assign((size_t)historyLength * 12, 0.0);
@@ -325,12 +326,18 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    const bool anyAwake = (awakeKeys[0] | awakeKeys[1]) != 0;
-    if (prepared && lanesDirty && anyAwake)
+    // A full group of lanes costs about as much as three keys in the per-key
+    // loop, which therefore keeps chords of one to three keys.
+    const uint64_t awake = awakeKeys[0] | awakeKeys[1];
+    const uint64_t butOne = awake & (awake - 1);      // the awake keys but the lowest
+    const uint64_t butTwo = butOne & (butOne - 1);    // ... but the lowest two
+    const bool anyAwake = awake != 0;
+    const bool lanesPay = (butTwo & (butTwo - 1)) != 0; // more than three awake
+    if (prepared && lanesDirty && lanesPay)
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the
     // phases come from advanceMasterPhases).
-    const bool inLanes = prepared && (!anyAwake || (lanesUsable && !lanesDirty && phasesInRange()));
+    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesInRange()));
     float laneSums[3] = {};
     uint64_t laneSounding[2] = {}; // envelope, gate
     if (!inLanes)

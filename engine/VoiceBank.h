@@ -210,7 +210,7 @@ private:
     // on its per-sample step changes nothing and adds exactly 0 to the sums, so
     // skipping it gives identical results. noteOn and noteOff (the only calls that
     // wake a key) and prepare put keys back. Bit k of word k / 64.
-    uint64_t awakeKeys[2] = {~0ull, ~0ull};
+    uint64_t awakeKeys[2] = {(1ull << numKeys) - 1, 0}; // keys 0..60, all in the first word
     void wakeKey(int key) noexcept
     {
         awakeKeys[key >> 6] |= 1ull << (key & 63);
