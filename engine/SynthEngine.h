@@ -102,8 +102,9 @@ private:
     // when one step with input restInput left every section exactly as it was,
     // every further step with the same input and the same sections gives
     // restOutput and changes nothing, so it is not computed. Checked bit for
-    // bit against restChain every sample (the sections are public).
+    // bit against the copies below every sample (the sections are public).
     float processStringsChain(float x) noexcept;
+    float processSilentStringsChain(float x) noexcept; // the same for x == 0, with the rest check
     bool chainAtRest = false;
     unsigned silentSteps = 0;
     float restInput = 0.0f;
