@@ -45,6 +45,18 @@ inline __attribute__((always_inline)) void store(T* p, const V& v) noexcept
 inline __attribute__((always_inline)) L4 wide(I4 m) noexcept { return __builtin_convertvector(m, L4); }
 
 // One step of four lanes starting at i.
+// True when any lane of a comparison mask is set.
+template <typename M>
+inline __attribute__((always_inline)) bool anyLane(M m) noexcept
+{
+    uint64_t words[sizeof(M) / 8];
+    std::memcpy(words, &m, sizeof m);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return any != 0;
+}
+
 // SimpleSvf::flush on eight lanes.
 inline __attribute__((always_inline)) F8 flush(F8 v) noexcept
 {
@@ -118,8 +130,10 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
     e = (D4)((L4)e & (magnitude > (double)1e-34f));
     e = e < zero ? zero : (e > one ? one : e);
     store(k.envOut + i, e);
-    for (int l = 0; l < 4; ++l)
-        k.envelope[i + l]->output = e[l];
+    // Held keys at their peak change nothing here: their objects need no store.
+    if (anyLane((L4)e != (L4)out))
+        for (int l = 0; l < 4; ++l)
+            k.envelope[i + l]->output = e[l];
     const I4 endedInt = __builtin_convertvector(ended, I4);
     const I4 newEnvState = endedInt ? (I4){ 0, 0, 0, 0 } : state;
     store(k.envState + i, newEnvState);
@@ -168,7 +182,7 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
     const F4 highValue = __builtin_convertvector(((a * highFrac - b) * highFrac + cc) * highFrac + y0, F4);
     store(k.lowValue + i, lowValue);
     store(k.highValue + i, highValue);
-    return (ended[0] | ended[1] | ended[2] | ended[3]) != 0;
+    return anyLane(ended);
 }
 
 // Eight lanes from i: the double-precision parts four at a time, then the
@@ -200,12 +214,14 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     store(k.previousSmoothed + i, previous);
     const F8 smoothed = previous + (newLevel - previous) * load<F8>(k.smoothCoef + i);
     store(k.smoothLevel + i, smoothed);
-    for (int l = 0; l < 8; ++l)
-    {
-        k.gate[i + l]->level = newLevel[l];
-        k.gate[i + l]->state = newState[l];
-        *k.smoother[i + l] = smoothed[l];
-    }
+    // Bit for bit unchanged gates and smoothers (held keys once settled) need no store.
+    if (anyLane(((I8)newLevel != (I8)level) | (newState != gs) | ((I8)smoothed != (I8)previous)))
+        for (int l = 0; l < 8; ++l)
+        {
+            k.gate[i + l]->level = newLevel[l];
+            k.gate[i + l]->state = newState[l];
+            *k.smoother[i + l] = smoothed[l];
+        }
 
     // ---- Tone filters of the voices that sound, and their weighted samples.
     const I8 brassOn = load<I8>(k.envState + i) != 0;
@@ -213,9 +229,7 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
                             | (~(brassOn | stringsOn) & 8) | (brassOn & 16) | (stringsOn & 32));
     const I8 lane = I8{ 0, 1, 2, 3, 4, 5, 6, 7 } + i;
-    const I8 silent = ~(brassOn | stringsOn) & (lane < k.count);
-    for (int l = 0; l < 8; ++l)
-        k.anySilent = k.anySilent || silent[l] != 0;
+    k.anySilent = k.anySilent || anyLane(~(brassOn | stringsOn) & (lane < k.count));
     if (sounding)
     {
         const I8 valid = lane < k.count;
