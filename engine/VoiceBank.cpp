@@ -287,6 +287,25 @@ void VoiceBank::designBrassShelf() noexcept
     shelfDesign = brassToneFilter;
 }
 
+inline bool VoiceBank::phasesInRange() const noexcept
+{
+#if defined(__SSE2__)
+    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
+    __m128d outside = _mm_setzero_pd();
+    for (int i = 0; i < 12; i += 2)
+    {
+        const __m128d p = _mm_loadu_pd(masterPhase + i);
+        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
+    }
+    return _mm_movemask_pd(outside) == 0;
+#else
+    for (double p : masterPhase)
+        if (!(p >= 0.0 && p < 1024.0))
+            return false;
+    return true;
+#endif
+}
+
 float VoiceBank::renderSample() noexcept
 {
     // 1. Crescendo ceiling.
@@ -537,25 +556,6 @@ float VoiceBank::renderSample() noexcept
     const double high = (double)x * hp.gain - hp.low - hp.damping * hp.band;
     hp.band += hp.f * high;
     return (float)high;
-}
-
-bool VoiceBank::phasesInRange() const noexcept
-{
-#if defined(__SSE2__)
-    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
-    __m128d outside = _mm_setzero_pd();
-    for (int i = 0; i < 12; i += 2)
-    {
-        const __m128d p = _mm_loadu_pd(masterPhase + i);
-        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
-    }
-    return _mm_movemask_pd(outside) == 0;
-#else
-    for (double p : masterPhase)
-        if (!(p >= 0.0 && p < 1024.0))
-            return false;
-    return true;
-#endif
 }
 
 void VoiceBank::loadLanes() noexcept
