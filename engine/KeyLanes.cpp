@@ -191,7 +191,10 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
                                                      float ceiling, const bool render[3], float sums[3],
                                                      bool sounding) noexcept
 {
-    const bool ended = stepFour(k, i, masterPhase, transpose) | stepFour(k, i + 4, masterPhase, transpose);
+    // A second half of idle lanes (a group only partly in use) keeps its silent state.
+    bool ended = stepFour(k, i, masterPhase, transpose);
+    if (i + 4 < k.count)
+        ended = stepFour(k, i + 4, masterPhase, transpose) || ended;
     k.anyEnded = k.anyEnded || ended;
 
     // ---- Strings gate (KeyRamp::process) and smoother.

@@ -131,7 +131,7 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
     buildWavetables(t->a, t->b);
     buildHermiteSegments(t->a, t->segA);
     buildHermiteSegments(t->b, t->segB);
-    const int count = 23; // two whole groups of eight and a partial one
+    const int count = 19; // two whole groups of eight, and three lanes of a third (its second half idle)
 
     for (const bool widest : { true, false })
     {
