@@ -1,14 +1,16 @@
 #pragma once
 // The per-key state of the voice bank's awake keys, packed in key order into
-// vector lanes: key envelope, strings gate and its smoother, and the table
-// positions and interpolated samples of the key's voices. step() advances every
-// lane by one sample with exactly the arithmetic of ExpEnvelope::process (for
-// key envelopes: no onset delay, no release at the peak), KeyRamp::process, the
-// smoother and the voice bank's Hermite segment read, several keys at a time (AVX2
-// when the processor has it, chosen at run time; SSE2 otherwise), so the
-// results are bit for bit those of the per-key code. The voice bank loads the
-// lanes from its key objects and writes the results back to them.
-// No allocation, no locks; audio thread.
+// vector lanes: key envelope, strings gate and its smoother, the table
+// positions and interpolated samples of the key's three voices and their tone
+// filters. step() advances every lane by one sample with exactly the
+// arithmetic of ExpEnvelope::process (for key envelopes: no onset delay, no
+// release at the peak), KeyRamp::process, the smoother, the voice bank's
+// Hermite segment read and WavetableOscillator::applyToneFilter, and sums the
+// weighted voices in key order: double precision four keys at a time, single
+// precision eight (AVX2 when the processor has it, chosen at run time; SSE2
+// otherwise). The results are bit for bit those of the per-key code. The voice
+// bank loads the lanes from its key objects; step() keeps those objects up to
+// date. No allocation, no locks; audio thread.
 
 #include <cstdint>
 

@@ -24,7 +24,8 @@
 // one value read from elsewhere is lfoValue, an atomic the editor's timer
 // reads for the modulation light.
 //
-// The object is large (wavetables and the ensemble's delay lines, about 4.2 MB):
+// The object is large (wavetables, the ensemble's delay lines and the voice
+// bank's history, about 6.2 MB):
 // build it on the heap, once per engine rate; the constructor allocates.
 class SynthEngine
 {

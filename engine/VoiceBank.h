@@ -2,7 +2,8 @@
 // The 61-key tone generator: MIDI notes
 // 36..96, each key with an 8' strings, a 16' strings and a brass voice, all
 // sounding at once. Lives by value inside SynthEngine (heap-allocated by its
-// owner; about 2.1 MB with both wavetables and their Hermite segment tables).
+// owner; about 2.1 MB with both wavetables and their Hermite segment tables;
+// prepare() adds about 2 MB of history for switched-off sections).
 // prepare() creates the oscillators; after it, renderSample, noteOn/noteOff and
 // the setters allocate nothing and take no lock. The hand-over between threads
 // is the engine's.
@@ -24,7 +25,12 @@
 // replay those samples before the first one that counts, so a section that was
 // skipped for up to historyLength samples returns bit for bit as the Part's
 // loop has it. After a longer skip the replay starts from the filter states of
-// the moment the skip began (SectionSkipTest measures the difference).
+// the moment the skip began; the tone filters forget that start within the
+// replay, and SectionSkipTest finds no difference after a 2 s skip either.
+//
+// Four or more awake keys run in vector lanes (KeyLanes); fewer, and keys the
+// lanes cannot take, run through the per-key loop. Both give the Part's result
+// bit for bit (VoiceBankTest, VoiceBankLanesTest, KeyLanesTest).
 
 #include <cstdint>
 #include <memory>
@@ -218,9 +224,10 @@ private:
     }
     // The awake keys in vector lanes (KeyLanes): loaded from the key objects
     // whenever the awake set or a key's envelope, gate or steps change (noteOn,
-    // noteOff, the setters), and written back to them every sample. Keys the
-    // lanes cannot take (an envelope with onset delay or release at the peak, a
-    // foreign table) send the whole sample through the per-key loop.
+    // noteOff, the setters, a sample of the per-key loop), and kept up to date in
+    // them (every value that changes, every sample). Keys the lanes cannot take
+    // (an envelope with onset delay or release at the peak, a foreign table)
+    // send the whole sample through the per-key loop.
     KeyLanes lanes;
     bool lanesDirty = true;
     bool lanesUsable = false;
