@@ -25,7 +25,7 @@
 // reads for the modulation light.
 //
 // The object is large (wavetables, the ensemble's delay lines and the voice
-// bank's history, about 6.2 MB):
+// bank's history, about 4.7 MB):
 // build it on the heap, once per engine rate; the constructor allocates.
 class SynthEngine
 {

@@ -107,7 +107,10 @@ void VoiceBank::prepare(double rate)
     historyCount = 0;
     sampleCount = 0;
     for (int section = 0; section < 3; ++section)
+    {
         skipping[section] = false;
+        silentRun[section] = 0;
+    }
 
     // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
     for (ExpEnvelope& env : keyEnvelope)
@@ -330,9 +333,15 @@ float VoiceBank::renderSample() noexcept
     // A section switched off whose fade is at 0 stays at 0 through this sample's
     // fade step: it adds exactly 0 (the brass sum is not even read), so its
     // voices are skipped. One switched on again first catches up.
-    const bool skip[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
-                           prepared && !strings16On && !(strings16Fade.level > 0.0f),
-                           prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    const bool silentOff[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
+                                prepared && !strings16On && !(strings16Fade.level > 0.0f),
+                                prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    bool skip[3];
+    for (int section = 0; section < 3; ++section)
+    {
+        silentRun[section] = silentOff[section] ? std::min(silentRun[section] + 1, skipHold + 1) : 0;
+        skip[section] = silentRun[section] > skipHold;
+    }
     for (int section = 0; section < 3; ++section)
     {
         if (skip[section] == skipping[section])
@@ -682,7 +691,7 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
 {
     // The records of this section's skip that the ring still holds, oldest
     // first; each voice renders exactly what the Part's loop rendered for it in
-    // those samples (WavetableOscillator::render is the loop's own step).
+    // those samples (WavetableOscillator::render, the loop's own step).
     lanesDirty = true; // the voices' filter states change here
     const int held = (int)std::min<uint64_t>(historyCount, (uint64_t)historyLength);
     int count = 0;
@@ -707,17 +716,45 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
         if (voice == nullptr || voice->length == 0)
             continue;
         const uint64_t bit = 1ull << key;
+        const auto column = segmentsOf(*voice);
+        if (column == nullptr)
+        {
+            // A foreign table: the oscillator's own render.
+            for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+            {
+                if ((sounding[(size_t)slot] & bit) == 0)
+                    continue;
+                const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+                const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+                voice->render(section == strings8Section ? transpose * phase : transpose * 0.5 * phase);
+            }
+            continue;
+        }
+        // render(), step for step: the Hermite segment read (interpolate) and the
+        // tone filter (applyToneFilter) on local copies of the two filters.
+        voice->prepareToneFilter();
+        const float (*segments)[4] = column[voice->noteColumn];
+        const float bandLevel = voice->toneBandLevel();
+        const float gain = voice->toneGain();
+        SimpleSvf band = voice->bandSvf;
+        SimpleSvf high = voice->highpassSvf;
+        const double L = (double)wavetableCycle;
+        const double factor = octaveFactor[key];
+        const size_t pitch = (size_t)semitone[key];
         for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
         {
             if ((sounding[(size_t)slot] & bit) == 0)
                 continue;
-            const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+            const double phase = historyPhase[(size_t)slot * 12 + pitch] * factor;
             const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
-            if (section == strings8Section)
-                voice->render(transpose * phase);
-            else
-                voice->render(transpose * 0.5 * phase);
+            const double voicePhase = section == strings8Section ? transpose * phase : transpose * 0.5 * phase;
+            float x = segmentValue(segments, std::max(0.0, WavetableOscillator::foldPosition(L * voicePhase, L)));
+            band.processLowpass(x);
+            const float shaped = x + bandLevel * band.band;
+            high.processHighpass(gain * shaped);
         }
+        voice->bandSvf = band;
+        voice->highpassSvf = high;
     }
 }
 
