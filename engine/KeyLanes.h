@@ -1,22 +1,29 @@
 #pragma once
 // The per-key state of the voice bank's awake keys, packed in key order into
-// vector lanes: key envelope, strings gate and its smoother, and the table
-// positions and interpolated samples of the key's voices. step() advances every
-// lane by one sample with exactly the arithmetic of ExpEnvelope::process (for
-// key envelopes: no onset delay, no release at the peak), KeyRamp::process, the
-// smoother and the voice bank's Hermite segment read, four keys at a time (AVX2
-// when the processor has it, chosen at run time; SSE2 otherwise), so the
-// results are bit for bit those of the per-key code. The voice bank loads the
-// lanes from its key objects and writes the results back to them.
-// No allocation, no locks; audio thread.
+// vector lanes: key envelope, strings gate and its smoother, the table
+// positions and interpolated samples of the key's three voices and their tone
+// filters. step() advances every lane by one sample with exactly the
+// arithmetic of ExpEnvelope::process (for key envelopes: no onset delay, no
+// release at the peak), KeyRamp::process, the smoother, the voice bank's
+// Hermite segment read and WavetableOscillator::applyToneFilter, and sums the
+// weighted voices in key order: double precision four keys at a time, single
+// precision eight (AVX2 when the processor has it, chosen at run time; SSE2
+// otherwise). The results are bit for bit those of the per-key code. The voice
+// bank loads the lanes from its key objects; step() keeps those objects up to
+// date. No allocation, no locks; audio thread.
 
 #include <cstdint>
 
+#include "ExpEnvelope.h"
+#include "KeyRamp.h"
+#include "SimpleSvf.h"
+
 struct KeyLanes
 {
-    static constexpr int capacity = 64; // 61 keys, padded to whole groups of four
+    static constexpr int capacity = 64; // 61 keys, padded to whole groups of eight
 
     int count = 0;                      // lanes in use, in key order
+    bool widest = true;                 // false keeps to the SSE2 code even where AVX2 runs (tests)
     int key[capacity] = {};             // key of each lane
 
     // Key envelope (ExpEnvelope fields).
@@ -39,15 +46,55 @@ struct KeyLanes
     const float (*lowColumn[capacity])[4] = {};
     const float (*highColumn[capacity])[4] = {};
 
+    // Tone filters of the key's voices (0 brass, 1 16', 2 8'): the state of both
+    // SimpleSvf of each WavetableOscillator and their constants.
+    alignas(16) float bandBand[3][capacity] = {};
+    alignas(16) float bandLow[3][capacity] = {};
+    alignas(16) float highBand[3][capacity] = {};
+    alignas(16) float highLow[3][capacity] = {};
+    alignas(16) float bandF[3][capacity] = {};
+    alignas(16) float bandQ[3][capacity] = {};
+    alignas(16) float highF[3][capacity] = {};
+    alignas(16) float highQ[3][capacity] = {};
+    alignas(16) float bandLevel[3][capacity] = {};
+    alignas(16) float gain[3][capacity] = {};
+
+    // Each voice's two filters (in the voice bank's oscillators), which step()
+    // keeps up to date; idle lanes point at spareFilter.
+    SimpleSvf* bandFilter[3][capacity] = {};
+    SimpleSvf* highFilter[3][capacity] = {};
+    SimpleSvf spareFilter;
+
+    // The key objects the lanes stand for, which step() keeps up to date: the
+    // envelope's output, the gate's level and state, the smoother's level (the
+    // envelope's state, coef and segment count change only where envEnded says
+    // so, and are the owner's to write). Idle lanes point at the spares.
+    ExpEnvelope* envelope[capacity] = {};
+    KeyRamp* gate[capacity] = {};
+    float* smoother[capacity] = {};
+    ExpEnvelope spareEnvelope;
+    KeyRamp spareGate;
+    float spareSmoother = 0.0f;
+
     // Results of the last step.
+    float sums[3] = {};                                // brass, 16', 8': the terms summed in lane (key) order
+    bool anySilent = false;                            // some lane in use has neither envelope nor gate sounding
+    bool anyEnded = false;                             // some lane's release ended
+    uint64_t envelopeSounding = 0;                     // with `sounding`: bit key set where the envelope sounds
+    uint64_t gateSounding = 0;                         // with `sounding`: bit key set where the gate sounds
+    alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds
+    alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
     alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step
     alignas(16) float lowValue[capacity] = {};         // 16' and brass sample (before the tone filter)
-    alignas(16) float highValue[capacity] = {};        // 8' sample; valid where highValid
+    alignas(16) float highValue[capacity] = {};        // 8' sample
     alignas(16) int envEnded[capacity] = {};           // the release ended in this step (state 0, coef 1)
-    alignas(16) int highValid[capacity] = {};          // 0 where the 16' position folded below 0
 
     /** Advances lanes 0..count-1 by one sample. masterPhase: the twelve phases
-        of this sample; transpose: 1.0 or 0.5; ceiling: the crescendo level. */
-    void step(const double* masterPhase, double transpose, float ceiling) noexcept;
+        of this sample, none negative; transpose: 1.0 or 0.5; ceiling: the
+        crescendo level; render: whether each voice (brass, 16', 8') is rendered
+        at all (a voice renders when its section does and its key sounds);
+        sounding: also fill envelopeSounding and gateSounding. */
+    void step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
+              bool sounding = false) noexcept;
 };

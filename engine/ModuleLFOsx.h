@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Low-frequency oscillator module of the string ensemble: a square wave at
 // `rate` Hz passed through a one-pole smoother whose corner sits at a tenth of
 // the oscillator frequency, which rounds it into a gentle, nearly triangular
@@ -25,7 +27,30 @@ public:
     void setRate(float hz) noexcept { rate = hz; }
 
     /** One sample of the smoothed square, -3.3 .. +3.3. */
-    float processSmoothedSquare() noexcept;
+    float processSmoothedSquare() noexcept
+    {
+        const float limit = sampleRate * 0.125f;
+        const float r = rate > limit ? limit : (0.1f < rate ? rate : 0.1f); // std::max(0.1f, rate)
+        rate = r;
+        if (r != cachedRate || rateMultiplier != cachedMultiplier || sampleRate != cachedSampleRate
+            || invSampleRate != cachedInvSampleRate)
+            updateDerived(r);
+
+        const int old = counter;
+        counter = old + 1;
+        if (static_cast<float>(old) >= period)
+            counter -= wholePeriod;
+
+        squareValue = half > static_cast<float>(counter) ? 1.0f : -1.0f;
+
+        smoothed += smoothingCoef * (squareValue - smoothed);
+        if (std::fabs(smoothed) < 1e-29f)
+        {
+            smoothed = 0.0f;
+            return 0.0f;
+        }
+        return smoothed * 3.3f;
+    }
 
     // running state of the square
     float squareValue = 0.0f;   // last square output, +1 or -1 (0 before the first tick)
@@ -41,6 +66,8 @@ public:
     int counter = 0;            // samples into the current square period
 
 private:
+    void updateDerived(float clampedRate) noexcept;
+
     // Values derived from rate, rateMultiplier, sampleRate and invSampleRate,
     // kept from the last tick: recomputed only when one of them changes, with
     // the same single-precision operations, so the results are identical.

@@ -111,17 +111,28 @@ float SynthEngine::renderSample() noexcept
 
 float SynthEngine::processStringsChain(float x) noexcept
 {
+    if (x == 0.0f)
+        return processSilentStringsChain(x);
+    chainAtRest = false;
+    float s = processVoicingEq(x);
+    s = stringsEq[2].process(s);
+    s = stringsEq[1].process(s);
+    s = stringsEq[0].process(s);
+    return highpass.process(s);
+}
+
+float SynthEngine::processSilentStringsChain(float x) noexcept
+{
     if (chainAtRest && std::memcmp(&x, &restInput, sizeof x) == 0
         && std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
         && std::memcmp(stringsEq, restStrings, sizeof stringsEq) == 0
         && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0)
         return restOutput;
 
-    // Silence is where the chain comes to rest: only then, and only every 256th
-    // silent sample (a chain that keeps moving in silence costs next to nothing),
-    // is a step compared.
-    const bool silent = x == 0.0f && (++silentSteps & 255) == 0;
-    if (silent)
+    // Only every 256th silent step is compared (a chain that keeps moving in
+    // silence costs next to nothing).
+    const bool compare = (++silentSteps & 255) == 0;
+    if (compare)
     {
         std::memcpy(restVoicing, voicingEq, sizeof voicingEq);
         std::memcpy(restStrings, stringsEq, sizeof stringsEq);
@@ -132,7 +143,7 @@ float SynthEngine::processStringsChain(float x) noexcept
     s = stringsEq[1].process(s);
     s = stringsEq[0].process(s);
     s = highpass.process(s);
-    chainAtRest = silent && std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
+    chainAtRest = compare && std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
                   && std::memcmp(stringsEq, restStrings, sizeof stringsEq) == 0
                   && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0;
     restInput = x;

@@ -24,7 +24,8 @@
 // one value read from elsewhere is lfoValue, an atomic the editor's timer
 // reads for the modulation light.
 //
-// The object is large (wavetables and the ensemble's delay lines, about 4.2 MB):
+// The object is large (wavetables, the ensemble's delay lines and the voice
+// bank's history, about 4.7 MB):
 // build it on the heap, once per engine rate; the constructor allocates.
 class SynthEngine
 {
@@ -103,8 +104,9 @@ private:
     // when one step with input restInput left every section exactly as it was,
     // every further step with the same input and the same sections gives
     // restOutput and changes nothing, so it is not computed. Checked bit for
-    // bit against restChain every sample (the sections are public).
+    // bit against the copies below every sample (the sections are public).
     float processStringsChain(float x) noexcept;
+    float processSilentStringsChain(float x) noexcept; // the same for x == 0, with the rest check
     bool chainAtRest = false;
     unsigned silentSteps = 0;
     float restInput = 0.0f;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int oscillatorsPerKey = 3;
@@ -91,7 +95,8 @@ void VoiceBank::prepare(double rate)
             voices[v].prepareToneFilter();
         resolveKeyColumns(key);
     }
-    awakeKeys[0] = awakeKeys[1] = ~0ull;
+    awakeKeys[0] = (1ull << numKeys) - 1;
+    awakeKeys[1] = 0;
     lanesDirty = true;
     historySample.assign((size_t)historyLength, 0);
     historyPhase.assign((size_t)historyLength * 12, 0.0);
@@ -102,7 +107,10 @@ void VoiceBank::prepare(double rate)
     historyCount = 0;
     sampleCount = 0;
     for (int section = 0; section < 3; ++section)
+    {
         skipping[section] = false;
+        silentRun[section] = 0;
+    }
 
     // 3. Brass key envelopes; releaseTime comes from setStringsSustain.
     for (ExpEnvelope& env : keyEnvelope)
@@ -282,6 +290,25 @@ void VoiceBank::designBrassShelf() noexcept
     shelfDesign = brassToneFilter;
 }
 
+inline bool VoiceBank::phasesInRange() const noexcept
+{
+#if defined(__SSE2__)
+    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
+    __m128d outside = _mm_setzero_pd();
+    for (int i = 0; i < 12; i += 2)
+    {
+        const __m128d p = _mm_loadu_pd(masterPhase + i);
+        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
+    }
+    return _mm_movemask_pd(outside) == 0;
+#else
+    for (double p : masterPhase)
+        if (!(p >= 0.0 && p < 1024.0))
+            return false;
+    return true;
+#endif
+}
+
 float VoiceBank::renderSample() noexcept
 {
     // 1. Crescendo ceiling.
@@ -306,9 +333,15 @@ float VoiceBank::renderSample() noexcept
     // A section switched off whose fade is at 0 stays at 0 through this sample's
     // fade step: it adds exactly 0 (the brass sum is not even read), so its
     // voices are skipped. One switched on again first catches up.
-    const bool skip[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
-                           prepared && !strings16On && !(strings16Fade.level > 0.0f),
-                           prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    const bool silentOff[3] = { prepared && !brassOn && !(brassFade.level > 0.0f),
+                                prepared && !strings16On && !(strings16Fade.level > 0.0f),
+                                prepared && !strings8On && !(strings8Fade.level > 0.0f) };
+    bool skip[3];
+    for (int section = 0; section < 3; ++section)
+    {
+        silentRun[section] = silentOff[section] ? std::min(silentRun[section] + 1, skipHold + 1) : 0;
+        skip[section] = silentRun[section] > skipHold;
+    }
     for (int section = 0; section < 3; ++section)
     {
         if (skip[section] == skipping[section])
@@ -321,11 +354,27 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    if (prepared && lanesDirty)
+    // A full group of lanes costs about as much as three keys in the per-key
+    // loop, which therefore keeps chords of one to three keys.
+    const uint64_t awake = awakeKeys[0] | awakeKeys[1];
+    const uint64_t butOne = awake & (awake - 1);      // the awake keys but the lowest
+    const uint64_t butTwo = butOne & (butOne - 1);    // ... but the lowest two
+    const bool anyAwake = awake != 0;
+    const bool lanesPay = (butTwo & (butTwo - 1)) != 0; // more than three awake
+    if (prepared && lanesDirty && lanesPay)
         loadLanes();
-    const bool inLanes = prepared && lanesUsable;
-    if (inLanes)
-        jobs = gatherJobsInLanes(transpose, renderBrass, render16, render8);
+    // The lanes read the table at non-negative phases only (always so when the
+    // phases come from advanceMasterPhases).
+    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesInRange()));
+    float laneSums[3] = {};
+    uint64_t laneSounding[2] = {}; // envelope, gate
+    if (!inLanes)
+        lanesDirty = true; // the per-key loop moves the key objects on: reload before the lanes run again
+    if (inLanes && anyAwake)
+    {
+        const bool render[3] = { renderBrass, render16, render8 };
+        sumKeysInLanes(transpose, render, laneSums, anySkipped ? laneSounding : nullptr);
+    }
     for (int word = 0; word < (inLanes ? 0 : 2); ++word)
     {
         uint64_t bits = awakeKeys[word];
@@ -431,11 +480,12 @@ float VoiceBank::renderSample() noexcept
         }
     }
 
-    WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
+    if (jobs > 0)
+        WavetableOscillator::toneFilterBatchPrepared(jobOscillator, jobInput, jobOutput, jobs);
 
     // The history: which keys sounded (only keys still awake can have).
-    uint64_t gateSounds = 0, envelopeSounds = 0;
-    if (anySkipped)
+    uint64_t gateSounds = laneSounding[1], envelopeSounds = laneSounding[0];
+    if (anySkipped && !inLanes)
     {
         const uint64_t awake = awakeKeys[0] & ((1ull << numKeys) - 1); // keys 0..60
         for (uint64_t bits = awake; bits != 0; bits &= bits - 1)
@@ -459,7 +509,7 @@ float VoiceBank::renderSample() noexcept
     ++sampleCount;
 
     // The sums in key order; keys without a job would add exactly +0.
-    float brass = 0.0f, s16 = 0.0f, s8 = 0.0f;
+    float brass = laneSums[0], s16 = laneSums[1], s8 = laneSums[2];
     for (int j = 0; j < jobs; ++j)
     {
         const float term = jobOutput[j] * jobWeight[j];
@@ -551,10 +601,31 @@ void VoiceBank::loadLanes() noexcept
         k.semitone[slot] = semitone[key];
         k.lowColumn[slot] = keyColumnLow[key];
         k.highColumn[slot] = keyColumnHigh[key];
+        k.envelope[slot] = &keyEnvelope[key];
+        k.gate[slot] = &stringGate[key];
+        k.smoother[slot] = &stringSmoother[key].level;
+        WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
+        for (int v = 0; v < 3; ++v)
+        {
+            WavetableOscillator& o = *voices[v];
+            o.prepareToneFilter();
+            k.bandBand[v][slot] = o.bandSvf.band;
+            k.bandLow[v][slot] = o.bandSvf.low;
+            k.highBand[v][slot] = o.highpassSvf.band;
+            k.highLow[v][slot] = o.highpassSvf.low;
+            k.bandF[v][slot] = o.bandSvf.f;
+            k.bandQ[v][slot] = o.bandSvf.q;
+            k.highF[v][slot] = o.highpassSvf.f;
+            k.highQ[v][slot] = o.highpassSvf.q;
+            k.bandLevel[v][slot] = o.toneBandLevel();
+            k.gain[v][slot] = o.toneGain();
+            k.bandFilter[v][slot] = &o.bandSvf;
+            k.highFilter[v][slot] = &o.highpassSvf;
+        }
     }
     k.count = slot;
-    // Idle lanes up to the next group of four: silent, reading a valid column.
-    for (; (slot & 3) != 0; ++slot)
+    // Idle lanes up to the next group of eight: silent, reading a valid column.
+    for (; (slot & 7) != 0; ++slot)
     {
         k.key[slot] = 0;
         k.envOut[slot] = k.envCoef[slot] = k.envPeak[slot] = k.envBase[slot] = 0.0;
@@ -564,87 +635,64 @@ void VoiceBank::loadLanes() noexcept
         k.octave[slot] = 0.0;
         k.semitone[slot] = 0;
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
+        for (int v = 0; v < 3; ++v)
+            k.bandFilter[v][slot] = k.highFilter[v][slot] = &k.spareFilter;
+        k.envelope[slot] = &k.spareEnvelope;
+        k.gate[slot] = &k.spareGate;
+        k.smoother[slot] = &k.spareSmoother;
+        for (int v = 0; v < 3; ++v)
+            k.bandBand[v][slot] = k.bandLow[v][slot] = k.highBand[v][slot] = k.highLow[v][slot] = k.bandF[v][slot]
+                = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
+                = 0.0f;
     }
 }
 
-int VoiceBank::gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept
+void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept
 {
     KeyLanes& k = lanes;
-    k.step(masterPhase, transpose, crescendoLevel);
-    int jobs = 0;
+    k.step(masterPhase, transpose, crescendoLevel, render, sounding != nullptr);
+    sums[0] = k.sums[0];
+    sums[1] = k.sums[1];
+    sums[2] = k.sums[2];
+    if (sounding != nullptr)
+    {
+        sounding[0] = k.envelopeSounding;
+        sounding[1] = k.gateSounding;
+    }
+    if (!k.anySilent && !k.anyEnded)
+        return;
     for (int slot = 0; slot < k.count; ++slot)
     {
         const int key = k.key[slot];
         ExpEnvelope& envelope = keyEnvelope[key];
-        KeyRamp& gate = stringGate[key];
-        // The key objects follow the lanes.
-        envelope.output = k.envOut[slot];
         if (k.envEnded[slot] != 0)
         {
             envelope.state = 0;
             envelope.segmentSamples = 0;
             envelope.coef = 1.0;
         }
-        gate.level = k.gateLevel[slot];
-        gate.state = k.gateState[slot];
-        const float smoothed = k.smoothLevel[slot];
-        stringSmoother[key].level = smoothed;
-
-        const bool brassSounds = envelope.state != 0;
-        const bool stringsSound = gate.state != 0;
-        if (!brassSounds && !stringsSound)
+        if ((k.voices[slot] & 8) != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
+            const KeyRamp& gate = stringGate[key];
             const float previousSmoothed = k.previousSmoothed[slot];
+            const float smoothed = k.smoothLevel[slot];
             if (envelope.output == 0.0 && !std::signbit(envelope.output) && gate.level == 0.0f
                 && !std::signbit(gate.level) && std::memcmp(&previousSmoothed, &smoothed, sizeof(float)) == 0)
             {
                 awakeKeys[key >> 6] &= ~(1ull << (key & 63));
                 lanesDirty = true;
             }
-            continue;
-        }
-
-        const float value = k.lowValue[slot]; // the 16' and brass voices share the column and position
-        if (brassSounds && renderBrass)
-        {
-            jobOscillator[jobs] = brassOsc[key];
-            jobInput[jobs] = value;
-            jobWeight[jobs] = k.env[slot];
-            jobSum[jobs] = 0;
-            ++jobs;
-        }
-        if (stringsSound)
-        {
-            if (render16)
-            {
-                jobOscillator[jobs] = strings16Osc[key];
-                jobInput[jobs] = value;
-                jobWeight[jobs] = smoothed;
-                jobSum[jobs] = 1;
-                ++jobs;
-            }
-            if (render8)
-            {
-                WavetableOscillator* high = strings8Osc[key];
-                jobOscillator[jobs] = high;
-                jobInput[jobs] = k.highValid[slot] != 0
-                                     ? k.highValue[slot]
-                                     : interpolate(*high, transpose * (masterPhase[semitone[key]] * octaveFactor[key]));
-                jobWeight[jobs] = smoothed;
-                jobSum[jobs] = 2;
-                ++jobs;
-            }
         }
     }
-    return jobs;
 }
 
 void VoiceBank::replaySkippedSamples(Section section) noexcept
 {
     // The records of this section's skip that the ring still holds, oldest
     // first; each voice renders exactly what the Part's loop rendered for it in
-    // those samples (WavetableOscillator::render is the loop's own step).
+    // those samples (WavetableOscillator::render, the loop's own step).
+    lanesDirty = true; // the voices' filter states change here
     const int held = (int)std::min<uint64_t>(historyCount, (uint64_t)historyLength);
     int count = 0;
     for (int slot = historyNext; count < held; ++count)
@@ -668,17 +716,45 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
         if (voice == nullptr || voice->length == 0)
             continue;
         const uint64_t bit = 1ull << key;
+        const auto column = segmentsOf(*voice);
+        if (column == nullptr)
+        {
+            // A foreign table: the oscillator's own render.
+            for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
+            {
+                if ((sounding[(size_t)slot] & bit) == 0)
+                    continue;
+                const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+                const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+                voice->render(section == strings8Section ? transpose * phase : transpose * 0.5 * phase);
+            }
+            continue;
+        }
+        // render(), step for step: the Hermite segment read (interpolate) and the
+        // tone filter (applyToneFilter) on local copies of the two filters.
+        voice->prepareToneFilter();
+        const float (*segments)[4] = column[voice->noteColumn];
+        const float bandLevel = voice->toneBandLevel();
+        const float gain = voice->toneGain();
+        SimpleSvf band = voice->bandSvf;
+        SimpleSvf high = voice->highpassSvf;
+        const double L = (double)wavetableCycle;
+        const double factor = octaveFactor[key];
+        const size_t pitch = (size_t)semitone[key];
         for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
         {
             if ((sounding[(size_t)slot] & bit) == 0)
                 continue;
-            const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
+            const double phase = historyPhase[(size_t)slot * 12 + pitch] * factor;
             const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
-            if (section == strings8Section)
-                voice->render(transpose * phase);
-            else
-                voice->render(transpose * 0.5 * phase);
+            const double voicePhase = section == strings8Section ? transpose * phase : transpose * 0.5 * phase;
+            float x = segmentValue(segments, std::max(0.0, WavetableOscillator::foldPosition(L * voicePhase, L)));
+            band.processLowpass(x);
+            const float shaped = x + bandLevel * band.band;
+            high.processHighpass(gain * shaped);
         }
+        voice->bandSvf = band;
+        voice->highpassSvf = high;
     }
 }
 

@@ -2,7 +2,8 @@
 // The 61-key tone generator: MIDI notes
 // 36..96, each key with an 8' strings, a 16' strings and a brass voice, all
 // sounding at once. Lives by value inside SynthEngine (heap-allocated by its
-// owner; about 2.1 MB with both wavetables and their Hermite segment tables).
+// owner; about 2.1 MB with both wavetables and their Hermite segment tables;
+// prepare() adds about 0.5 MB of history for switched-off sections).
 // prepare() creates the oscillators; after it, renderSample, noteOn/noteOff and
 // the setters allocate nothing and take no lock. The hand-over between threads
 // is the engine's.
@@ -16,15 +17,22 @@
 // state takes effect once that key's next noteOn or noteOff wakes it.
 // VoiceBankTest checks the result bit for bit against the Part's loop.
 //
-// A section that is switched off and whose fade has reached 0 adds exactly 0,
-// so its voices are not rendered at all: only the key envelopes, gates and
-// smoothers keep running. What its tone filters would have seen meanwhile (the
-// master phases, the transposition and which keys sounded) is kept for the last
-// historyLength samples; when the section is switched on again, its voices
-// replay those samples before the first one that counts, so a section that was
-// skipped for up to historyLength samples returns bit for bit as the Part's
-// loop has it. After a longer skip the replay starts from the filter states of
-// the moment the skip began (SectionSkipTest measures the difference).
+// A section that is switched off and whose fade has stayed at 0 for skipHold
+// samples adds exactly 0, so its voices are not rendered at all: only the key
+// envelopes, gates and smoothers keep running. What its tone filters would have
+// seen meanwhile (the master phases, the transposition and which keys sounded)
+// is kept for the last historyLength samples; when the section is switched on
+// again, its voices replay those samples before the first one that counts, so
+// a section skipped for up to historyLength samples returns bit for bit as the
+// Part's loop has it, and one switched back within skipHold is never skipped.
+// After a longer skip the replay starts from the filter states of the moment
+// the skip began and forgets them within the replay (SectionSkipTest measures
+// what is left). The replay is the cost of a return: at most historyLength
+// samples of the section's sounding voices, once.
+//
+// Four or more awake keys run in vector lanes (KeyLanes); fewer, and keys the
+// lanes cannot take, run through the per-key loop. Both give the Part's result
+// bit for bit (VoiceBankTest, VoiceBankLanesTest, KeyLanesTest).
 
 #include <cstdint>
 #include <memory>
@@ -153,8 +161,10 @@ public:
     /** Advances the twelve master phases by one sample, each kept in [0, 1). */
     void advanceMasterPhases() noexcept;
 
-    /** Samples of render history kept for sections that return (0.37 s at 44.1 kHz). */
-    static constexpr int historyLength = 16384;
+    /** Samples a switched-off section stays silent before its voices are skipped (0.25 s at 44.1 kHz). */
+    static constexpr int skipHold = 11025;
+    /** Samples of render history a returning section replays at most (93 ms at 44.1 kHz). */
+    static constexpr int historyLength = 4096;
 
     /** State of the type-B noise generator (a linear congruential generator over
         0..32767, one draw per sample while the type-B brass section sounds). */
@@ -165,8 +175,10 @@ private:
 
     // ---- Switched-off sections (see the class comment) ----
     enum Section { brassSection = 0, strings16Section = 1, strings8Section = 2 };
-    // Whether each section is being skipped, and the sample it began at.
+    // Whether each section is being skipped, and the sample it began at; samples
+    // each section has been switched off with its fade at 0 (saturating).
     bool skipping[3] = {};
+    int silentRun[3] = {};
     uint64_t skipStart[3] = {};
     uint64_t sampleCount = 0; // renderSample calls since prepare
     // Ring of the last historyLength samples in which some key sounded while any
@@ -210,7 +222,7 @@ private:
     // on its per-sample step changes nothing and adds exactly 0 to the sums, so
     // skipping it gives identical results. noteOn and noteOff (the only calls that
     // wake a key) and prepare put keys back. Bit k of word k / 64.
-    uint64_t awakeKeys[2] = {~0ull, ~0ull};
+    uint64_t awakeKeys[2] = {(1ull << numKeys) - 1, 0}; // keys 0..60, all in the first word
     void wakeKey(int key) noexcept
     {
         awakeKeys[key >> 6] |= 1ull << (key & 63);
@@ -218,15 +230,21 @@ private:
     }
     // The awake keys in vector lanes (KeyLanes): loaded from the key objects
     // whenever the awake set or a key's envelope, gate or steps change (noteOn,
-    // noteOff, the setters), and written back to them every sample. Keys the
-    // lanes cannot take (an envelope with onset delay or release at the peak, a
-    // foreign table) send the whole sample through the per-key loop.
+    // noteOff, the setters, a sample of the per-key loop), and kept up to date in
+    // them (every value that changes, every sample). Keys the lanes cannot take
+    // (an envelope with onset delay or release at the peak, a foreign table)
+    // send the whole sample through the per-key loop.
     KeyLanes lanes;
     bool lanesDirty = true;
     bool lanesUsable = false;
     void loadLanes() noexcept;
-    // The lane form of the key loop: fills the job lists exactly as the per-key loop does.
-    int gatherJobsInLanes(double transpose, bool renderBrass, bool render16, bool render8) noexcept;
+    // True when every master phase is in [0, 1024) (not NaN): the lanes read the
+    // table only at such phases (advanceMasterPhases keeps them in [0, 1)).
+    bool phasesInRange() const noexcept;
+    // The lane form of the key loop: the three sums (brass, 16', 8') exactly as
+    // the per-key loop and the tone-filter batch give them.
+    // With `sounding`, also the keys whose envelope ([0]) and gate ([1]) sound.
+    void sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept;
     // Hermite segment column of each key's brass, 16' and 8' voice (nullptr when
     // the voice reads a foreign table), resolved in noteOn and prepare, the only
     // places that change a voice's table, cycle or column.

@@ -100,6 +100,10 @@ public:
     static void toneFilterBatchPrepared(WavetableOscillator* const* oscillators, const float* in, float* out,
                                         int count) noexcept;
 
+    /** The tone filter's band level and gain as prepareToneFilter left them. */
+    float toneBandLevel() const noexcept { return cachedBandLevel; }
+    float toneGain() const noexcept { return cachedGain; }
+
 private:
     // Tone-filter values that depend only on noteColumn, toneShift and the two
     // filters' rates; refreshed when any of those differs from the cached key,

@@ -72,9 +72,9 @@ ToggleRun toggle(Section section, int offSamples)
         {
             if (n == offAt || n == onAt)
                 switchOf(*v, section) = n == onAt;
-            if (n == offAt + 6000) // keys released and struck while the section is skipped
+            if (n == onAt - 3000) // keys released and struck while the section is skipped
                 v->noteOff(55);
-            if (n == offAt + 9000)
+            if (n == onAt - 1500)
                 v->noteOn(50);
         }
         if (n == onAt - 1)
@@ -115,11 +115,12 @@ const char* nameOf(Section s) { return s == Section::brass ? "brass" : (s == Sec
 
 TEST(SectionSkip, ASectionBackWithinTheHistoryIsBitIdenticalToRenderingItThroughout)
 {
-    // Off for 0.3 s: faded to 0 after 0.1 s and skipped for the rest.
+    // Off for 0.4 s: faded to 0 after 0.1 s, silent for the hold, then skipped
+    // for less than the history holds.
     for (Section s : { Section::brass, Section::strings16, Section::strings8 })
     {
         SCOPED_TRACE(nameOf(s));
-        const ToggleRun run = toggle(s, 13230);
+        const ToggleRun run = toggle(s, 4410 + VoiceBank::skipHold + VoiceBank::historyLength - 500);
         EXPECT_TRUE(run.skipped);
         EXPECT_TRUE(run.identical);
     }
@@ -127,8 +128,8 @@ TEST(SectionSkip, ASectionBackWithinTheHistoryIsBitIdenticalToRenderingItThrough
 
 TEST(SectionSkip, ASectionBackAfterALongSkipDiffersByLessThanMinus90dBOfItsLevel)
 {
-    // Off for 2 s, longer than the history: the replay starts from the filter
-    // states of the moment the skip began.
+    // Off for 2 s, far longer than the history: the replay starts from the
+    // filter states of the moment the skip began.
     for (Section s : { Section::brass, Section::strings16, Section::strings8 })
     {
         SCOPED_TRACE(nameOf(s));
