@@ -21,6 +21,13 @@ static_assert(offsetof(SimpleSvf, low) == offsetof(SimpleSvf, band) + sizeof(flo
 
 namespace
 {
+// Two-vector shuffles with constant lane indices, in GCC's and clang's spelling.
+#if defined(__clang__)
+ #define ZV_SHUFFLE(Mask, a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+ #define ZV_SHUFFLE(Mask, a, b, ...) __builtin_shuffle(a, b, (Mask){ __VA_ARGS__ })
+#endif
+
 typedef double D4 __attribute__((vector_size(32)));
 typedef long long L4 __attribute__((vector_size(32)));
 typedef float F4 __attribute__((vector_size(16)));
@@ -92,16 +99,16 @@ inline __attribute__((always_inline)) F8 toneFilter(KeyLanes& k, int v, int i, F
 
     // Both filters' {band, low} back into the oscillators (unchanged values
     // where the voice did not render).
-    const F8 bandPairs0 = __builtin_shuffle(newBand, newLow, (I8){ 0, 8, 1, 9, 2, 10, 3, 11 });
-    const F8 bandPairs4 = __builtin_shuffle(newBand, newLow, (I8){ 4, 12, 5, 13, 6, 14, 7, 15 });
-    const F8 highPairs0 = __builtin_shuffle(newHighBand, newHighLow, (I8){ 0, 8, 1, 9, 2, 10, 3, 11 });
-    const F8 highPairs4 = __builtin_shuffle(newHighBand, newHighLow, (I8){ 4, 12, 5, 13, 6, 14, 7, 15 });
+    const F8 bandPairs0 = ZV_SHUFFLE(I8, newBand, newLow, 0, 8, 1, 9, 2, 10, 3, 11);
+    const F8 bandPairs4 = ZV_SHUFFLE(I8, newBand, newLow, 4, 12, 5, 13, 6, 14, 7, 15);
+    const F8 highPairs0 = ZV_SHUFFLE(I8, newHighBand, newHighLow, 0, 8, 1, 9, 2, 10, 3, 11);
+    const F8 highPairs4 = ZV_SHUFFLE(I8, newHighBand, newHighLow, 4, 12, 5, 13, 6, 14, 7, 15);
     for (int l = 0; l < 4; ++l)
     {
-        std::memcpy(&k.bandFilter[v][i + l]->band, &bandPairs0[2 * l], 2 * sizeof(float));
-        std::memcpy(&k.bandFilter[v][i + 4 + l]->band, &bandPairs4[2 * l], 2 * sizeof(float));
-        std::memcpy(&k.highFilter[v][i + l]->band, &highPairs0[2 * l], 2 * sizeof(float));
-        std::memcpy(&k.highFilter[v][i + 4 + l]->band, &highPairs4[2 * l], 2 * sizeof(float));
+        std::memcpy(&k.bandFilter[v][i + l]->band, reinterpret_cast<const float*>(&bandPairs0) + 2 * l, 2 * sizeof(float));
+        std::memcpy(&k.bandFilter[v][i + 4 + l]->band, reinterpret_cast<const float*>(&bandPairs4) + 2 * l, 2 * sizeof(float));
+        std::memcpy(&k.highFilter[v][i + l]->band, reinterpret_cast<const float*>(&highPairs0) + 2 * l, 2 * sizeof(float));
+        std::memcpy(&k.highFilter[v][i + 4 + l]->band, reinterpret_cast<const float*>(&highPairs4) + 2 * l, 2 * sizeof(float));
     }
     return term;
 }
@@ -164,21 +171,21 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
     // Four segment rows {a, b, c, y0} per voice, transposed into lanes.
     F4 r0 = load<F4>(k.lowColumn[i][lowRow[0]]), r1 = load<F4>(k.lowColumn[i + 1][lowRow[1]]);
     F4 r2 = load<F4>(k.lowColumn[i + 2][lowRow[2]]), r3 = load<F4>(k.lowColumn[i + 3][lowRow[3]]);
-    F4 t0 = __builtin_shuffle(r0, r1, (I4){ 0, 4, 1, 5 }), t1 = __builtin_shuffle(r2, r3, (I4){ 0, 4, 1, 5 });
-    F4 t2 = __builtin_shuffle(r0, r1, (I4){ 2, 6, 3, 7 }), t3 = __builtin_shuffle(r2, r3, (I4){ 2, 6, 3, 7 });
-    D4 a = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 0, 1, 4, 5 }), D4);
-    D4 b = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 2, 3, 6, 7 }), D4);
-    D4 cc = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 0, 1, 4, 5 }), D4);
-    D4 y0 = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 2, 3, 6, 7 }), D4);
+    F4 t0 = ZV_SHUFFLE(I4, r0, r1, 0, 4, 1, 5), t1 = ZV_SHUFFLE(I4, r2, r3, 0, 4, 1, 5);
+    F4 t2 = ZV_SHUFFLE(I4, r0, r1, 2, 6, 3, 7), t3 = ZV_SHUFFLE(I4, r2, r3, 2, 6, 3, 7);
+    D4 a = __builtin_convertvector(ZV_SHUFFLE(I4, t0, t1, 0, 1, 4, 5), D4);
+    D4 b = __builtin_convertvector(ZV_SHUFFLE(I4, t0, t1, 2, 3, 6, 7), D4);
+    D4 cc = __builtin_convertvector(ZV_SHUFFLE(I4, t2, t3, 0, 1, 4, 5), D4);
+    D4 y0 = __builtin_convertvector(ZV_SHUFFLE(I4, t2, t3, 2, 3, 6, 7), D4);
     const F4 lowValue = __builtin_convertvector(((a * lowFrac - b) * lowFrac + cc) * lowFrac + y0, F4);
     r0 = load<F4>(k.highColumn[i][highRow[0]]), r1 = load<F4>(k.highColumn[i + 1][highRow[1]]);
     r2 = load<F4>(k.highColumn[i + 2][highRow[2]]), r3 = load<F4>(k.highColumn[i + 3][highRow[3]]);
-    t0 = __builtin_shuffle(r0, r1, (I4){ 0, 4, 1, 5 }), t1 = __builtin_shuffle(r2, r3, (I4){ 0, 4, 1, 5 });
-    t2 = __builtin_shuffle(r0, r1, (I4){ 2, 6, 3, 7 }), t3 = __builtin_shuffle(r2, r3, (I4){ 2, 6, 3, 7 });
-    a = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 0, 1, 4, 5 }), D4);
-    b = __builtin_convertvector(__builtin_shuffle(t0, t1, (I4){ 2, 3, 6, 7 }), D4);
-    cc = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 0, 1, 4, 5 }), D4);
-    y0 = __builtin_convertvector(__builtin_shuffle(t2, t3, (I4){ 2, 3, 6, 7 }), D4);
+    t0 = ZV_SHUFFLE(I4, r0, r1, 0, 4, 1, 5), t1 = ZV_SHUFFLE(I4, r2, r3, 0, 4, 1, 5);
+    t2 = ZV_SHUFFLE(I4, r0, r1, 2, 6, 3, 7), t3 = ZV_SHUFFLE(I4, r2, r3, 2, 6, 3, 7);
+    a = __builtin_convertvector(ZV_SHUFFLE(I4, t0, t1, 0, 1, 4, 5), D4);
+    b = __builtin_convertvector(ZV_SHUFFLE(I4, t0, t1, 2, 3, 6, 7), D4);
+    cc = __builtin_convertvector(ZV_SHUFFLE(I4, t2, t3, 0, 1, 4, 5), D4);
+    y0 = __builtin_convertvector(ZV_SHUFFLE(I4, t2, t3, 2, 3, 6, 7), D4);
     const F4 highValue = __builtin_convertvector(((a * highFrac - b) * highFrac + cc) * highFrac + y0, F4);
     store(k.lowValue + i, lowValue);
     store(k.highValue + i, highValue);
@@ -210,7 +217,7 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
         gs == 0 ? fzero : (gs == 1 ? rising : (gs == 2 ? holding : (gs == 3 ? falling : level)));
     const I8 two = { 2, 2, 2, 2, 2, 2, 2, 2 };
     const I8 none = { 0, 0, 0, 0, 0, 0, 0, 0 };
-    const I8 newState = (gs == 1) & (rising > c) ? two : ((gs == 3) & (falling <= fzero) ? none : gs);
+    const I8 newState = ((gs == 1) & (rising > c)) ? two : (((gs == 3) & (falling <= fzero)) ? none : gs);
     store(k.gateLevel + i, newLevel);
     store(k.gateState + i, newState);
     const F8 previous = load<F8>(k.smoothLevel + i);
