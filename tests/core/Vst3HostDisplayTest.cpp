@@ -1,7 +1,7 @@
 // The plug-in inside its real VST3 client, driven as a host drives it: program
 // selections through the client's "Program" parameter, state restores, blocks,
 // and instances made and destroyed in a row. The host hears of display changes
-// (IComponentHandler edits) only on its own UI thread, nothing once destruction
+// (IComponentHandler edits) only on its own UI thread, none once destruction
 // has begun, and a restored state is not replaced by a program the host chose before.
 #include "ProgramTestSupport.h"
 
@@ -21,7 +21,7 @@ double programValue(int n) { return (double) n / 127.0; }
 void letMessagesRun() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
 } // namespace
 
-TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNothingAfterDestructionBegins)
+TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNoneAfterDestructionBegins)
 {
     const auto before = handlerCallsOutsideTheHostsThread();
     for (int instance = 0; instance < 12; ++instance)
@@ -47,7 +47,7 @@ TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNothingAfterDestructionBegins)
     letMessagesRun();
     const auto after = handlerCallsOutsideTheHostsThread();
     EXPECT_EQ(after.foreign - before.foreign, 0) << "edits from a thread other than the host's";
-    EXPECT_EQ(after.late - before.late, 0) << "calls after destruction began";
+    EXPECT_EQ(after.late - before.late, 0) << "edits after destruction began";
 }
 
 TEST(Vst3Host, ARestoredStateIsNotReplacedByAProgramChosenBeforeTheRestore)

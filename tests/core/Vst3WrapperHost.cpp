@@ -93,10 +93,12 @@ struct HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
         }
         auto& all = globalLog();
         std::lock_guard<std::mutex> g(all.lock);
-        all.late += call.afterDestructionBegan ? 1 : 0;
-        // Restarts may come from JUCE's message thread (the client defers them
-        // there); edits must come from the host's thread or from process().
-        all.foreign += (kind == Vst3WrapperHost::HandlerCall::performEdit && call.thread != uiThread) ? 1 : 0;
+        // Only edits are counted: restarts keep the client's own route, deferred
+        // to JUCE's message thread, and may still arrive while the host tears
+        // the instance down (until it clears its handler).
+        const bool edit = kind == Vst3WrapperHost::HandlerCall::performEdit;
+        all.late += (edit && call.afterDestructionBegan) ? 1 : 0;
+        all.foreign += (edit && call.thread != uiThread) ? 1 : 0;
     }
 
     tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }

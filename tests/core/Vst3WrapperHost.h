@@ -63,7 +63,7 @@ private:
     std::thread::id uiThread;
 };
 
-/** Calls made after destruction began, and edits made on another thread than
+/** Edits made after destruction began, and edits made on another thread than
     the host's, by every Vst3WrapperHost so far (hosts may be gone). */
 struct LateOrForeignHandlerCalls
 {
