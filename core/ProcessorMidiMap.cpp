@@ -5,6 +5,7 @@
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "DecimalText.h"
+#include "MergedSave.h"
 #include "SafeFileWriter.h"
 #include "UnreadableFiles.h"
 #include "UntrustedXml.h"
@@ -109,41 +110,8 @@ void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
         return;
     }
 
-    bool anyChanged = false;
-    for (int i = 0; i < numParameters; ++i)
-        anyChanged = anyChanged || ours[i] != mapAsRead[i];
-
-    MidiCcMapping merged[numParameters];
-    std::copy(ours, ours + numParameters, merged);
-    juce::MemoryBlock onDisk;
-    if (holdsAnything(file))
-    {
-        MidiCcMapping theirs[numParameters];
-        std::copy(mapAsRead, mapAsRead + numParameters, theirs);
-        const auto root = parseUntrustedXmlFile(file);
-        if (root != nullptr && readMap(*root, theirs))
-        {
-            if (!anyChanged)
-                return;
-            for (int i = 0; i < numParameters; ++i)
-                if (ours[i] == mapAsRead[i])
-                    merged[i] = theirs[i];
-            file.loadFileAsData(onDisk);
-        }
-        else
-        {
-            const auto copy = keepUnreadableCopy(file);
-            if (copy.file == juce::File())
-                return; // never replace what could not be kept
-            if (copy.isNew)
-                addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed));
-        }
-    }
-
-    const auto text = mapText(merged);
-    if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return; // never rewrite identical content
-    file.create();
-    if (file.exists() && replaceFileSafely(file, text))
-        std::copy(merged, merged + numParameters, mapAsRead);
+    saveMerged(
+        file, ours, mapAsRead,
+        [](const juce::XmlElement& root, MidiCcMapping* values) { return readMap(root, values); }, mapText,
+        [this](const KeptCopy& copy) { addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed)); });
 }

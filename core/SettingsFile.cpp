@@ -4,6 +4,7 @@
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "DecimalText.h"
+#include "MergedSave.h"
 #include "SafeFileWriter.h"
 #include "UnreadableFiles.h"
 #include "UntrustedXml.h"
@@ -88,49 +89,12 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
         return;
 
     int ours[numGlobalSettings];
-    bool anyChanged = false;
     for (int i = 0; i < numGlobalSettings; ++i)
-    {
         ours[i] = globalSettings[i].load();
-        anyChanged = anyChanged || ours[i] != settingsAsRead[i];
-    }
 
-    // What another instance or the user wrote since this one read the file
-    // stays; only the values changed here go over it.
-    int merged[numGlobalSettings];
-    std::copy(ours, ours + numGlobalSettings, merged);
-    juce::MemoryBlock onDisk;
-    if (holdsAnything(file))
-    {
-        int theirs[numGlobalSettings];
-        std::copy(settingsAsRead, settingsAsRead + numGlobalSettings, theirs);
-        const auto root = parseUntrustedXmlFile(file);
-        if (root != nullptr && readSettings(*root, theirs))
-        {
-            if (!anyChanged)
-                return;
-            for (int i = 0; i < numGlobalSettings; ++i)
-                if (ours[i] == settingsAsRead[i])
-                    merged[i] = theirs[i];
-            file.loadFileAsData(onDisk);
-        }
-        else
-        {
-            const auto copy = keepUnreadableCopy(file);
-            if (copy.file == juce::File())
-                return; // never replace what could not be kept
-            if (copy.isNew)
-                addFileNotice(unreadableFileNotice(settingsFileName, copy, defaultSettingsUsed));
-        }
-    }
-
-    const auto text = settingsText(merged);
-    if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return; // never rewrite identical content
-    file.create(); // makes the data folder when needed
-    // A failed write keeps the previous file whole; nothing is reported.
-    if (replaceFileSafely(file, text))
-        std::copy(merged, merged + numGlobalSettings, settingsAsRead);
+    saveMerged(file, ours, settingsAsRead, readSettings, settingsText, [this](const KeptCopy& copy) {
+        addFileNotice(unreadableFileNotice(settingsFileName, copy, defaultSettingsUsed));
+    });
 }
 
 int ZorvanVeltraneAudioProcessor::getWindowSizeIndex() const noexcept
