@@ -1,5 +1,6 @@
 #include "EditPanel.h"
 
+#include "PanelFrame.h"
 #include "ParameterHelpText.h"
 #include "ParameterTable.h"
 
@@ -73,22 +74,7 @@ void EditPanel::setParameterValue(const juce::String& id, float value, const juc
     }
 }
 
-void EditPanel::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xa0000000)); // the window beneath stays visible, dimmed
-    g.setColour(juce::Colour(0xff000000));
-    g.fillRect(innerArea);
-
-    const juce::Rectangle<int> titleBar(innerArea.getX(), innerArea.getY(), innerArea.getWidth(), 30);
-    g.setColour(juce::Colour(0xff555555));
-    g.fillRect(titleBar);
-    g.setColour(juce::Colour(0xffffffff));
-    g.setFont(24.0f);
-    g.drawFittedText("EDIT PARAMETERS", titleBar, juce::Justification::centred, 1);
-
-    g.setColour(juce::Colour(0xff808080));
-    g.drawRect(innerArea, 2);
-}
+void EditPanel::paint(juce::Graphics& g) { paintPanelFrame(g, innerArea, "EDIT PARAMETERS"); }
 
 void EditPanel::close()
 {

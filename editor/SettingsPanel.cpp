@@ -2,6 +2,7 @@
 
 #include "EditPanel.h"
 #include "MidiCcMapping.h"
+#include "PanelFrame.h"
 #include "ParameterTable.h"
 #include "WindowSizeOptions.h"
 
@@ -254,22 +255,7 @@ void SettingsPanel::restoreAllMappings()
 }
 
 //==============================================================================
-void SettingsPanel::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xa0000000));
-    g.setColour(juce::Colour(0xff000000));
-    g.fillRect(innerArea);
-
-    const juce::Rectangle<int> titleBar(innerArea.getX(), innerArea.getY(), innerArea.getWidth(), 30);
-    g.setColour(juce::Colour(0xff555555));
-    g.fillRect(titleBar);
-    g.setColour(juce::Colour(0xffffffff));
-    g.setFont(24.0f);
-    g.drawFittedText("GLOBAL SETTINGS & MIDI MAP", titleBar, juce::Justification::centred, 1);
-
-    g.setColour(juce::Colour(0xff808080));
-    g.drawRect(innerArea, 2);
-}
+void SettingsPanel::paint(juce::Graphics& g) { paintPanelFrame(g, innerArea, "GLOBAL SETTINGS & MIDI MAP"); }
 
 void SettingsPanel::close()
 {
