@@ -18,6 +18,8 @@
 //                          (repeatable), to try a change before writing it into the bank
 #include "ChordHeadroom.h"
 
+#include "HostSupport.h"
+
 #include <iostream>
 #include <memory>
 
@@ -29,21 +31,6 @@ constexpr double chordHeld = 2.0, chordTail = 1.5; // seconds
 // Seconds of silence before the chord: twelve starting points spread over 4.4 s,
 // longer than one cycle of the slowest modulation (0.25 Hz).
 constexpr double leadIns[] = { 0.0, 0.41, 0.77, 1.18, 1.53, 1.96, 2.31, 2.74, 3.09, 3.52, 3.87, 4.3 };
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatManager& formats, const juce::String& path,
-                                                      double rate, int block, juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType(path))
-            format->findAllTypesForFile(found, path);
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + path;
-        return nullptr;
-    }
-    return formats.createPluginInstance(*found[0], rate, block, error);
-}
 
 void renderBlocks(juce::AudioPluginInstance& plugin, const juce::MidiBuffer& events, int total, int block, float& peak)
 {
@@ -140,10 +127,7 @@ bool playChord(const Setup& setup, int program, int master, ChordResult& result,
 int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
 {
     if (args.size() < 3)
-    {
-        std::cerr << "zv_testhost: headroom needs <plugin>" << std::endl;
-        return 1;
-    }
+        return fail("headroom needs <plugin>");
     Setup setup { formats, args[2] };
     float limit = 0.9f;
     int first = 0, last = 85;
@@ -160,16 +144,10 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
             last = value.containsChar('-') ? value.fromFirstOccurrenceOf("-", false, false).getIntValue() : first;
         }
         else
-        {
-            std::cerr << "zv_testhost: unknown option " << key << std::endl;
-            return 1;
-        }
+            return fail("unknown option " + key);
     }
     if (setup.rate <= 0 || limit <= 0 || first < 0 || last < first || last > 127)
-    {
-        std::cerr << "zv_testhost: bad rate, limit or program range" << std::endl;
-        return 1;
-    }
+        return fail("bad rate, limit or program range");
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     // A fresh HOME: the plug-in installs and plays the factory bank.
@@ -186,8 +164,7 @@ int headroom(juce::AudioPluginFormatManager& formats, const juce::StringArray& a
         ChordResult own;
         if (!playChord(setup, n, -1, own, error))
         {
-            std::cerr << "zv_testhost: " << error << std::endl;
-            result = 1;
+            result = fail(error);
             break;
         }
 

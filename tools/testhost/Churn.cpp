@@ -6,7 +6,7 @@
 //     messages are handled; then a program change just before it is destroyed.
 //     Prints "restore-mismatch <instance> <what>" for a state that did not hold
 //     and "instances <N>" at the end; a crash ends the process.
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #include <iostream>
 #include <memory>
@@ -14,21 +14,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadForChurn(juce::AudioPluginFormatManager& formats, const juce::String& path,
-                                                       juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType(path))
-            format->findAllTypesForFile(found, path);
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + path;
-        return nullptr;
-    }
-    return formats.createPluginInstance(*found[0], 44100.0, 256, error);
-}
-
 void renderBlocks(juce::AudioPluginInstance& plugin, int blocks)
 {
     juce::AudioBuffer<float> audio(juce::jmax(2, plugin.getTotalNumOutputChannels()), 256);
@@ -61,12 +46,9 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
     for (int n = 0; n < times; ++n)
     {
         juce::String error;
-        auto plugin = loadForChurn(formats, args[2], error);
+        auto plugin = loadPlugin(formats, args[2], 44100.0, 256, error);
         if (plugin == nullptr)
-        {
-            std::cerr << "zv_testhost: " << error << std::endl;
-            return 1;
-        }
+            return fail(error);
         plugin->setPlayConfigDetails(0, 2, 44100.0, 256);
         plugin->prepareToPlay(44100.0, 256);
         renderBlocks(*plugin, 2);

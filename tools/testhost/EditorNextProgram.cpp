@@ -4,7 +4,7 @@
 //     host then reports: "program-before <n> <name>" and "program-after <n> <name>".
 //     Needs a display with a window manager (tests/plugin/with-display.sh).
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #if ZV_HAS_XTEST
  #include <X11/Xlib.h>
@@ -19,12 +19,6 @@ namespace
 // The next-program button's centre in the editor at window size "Normal" (x 874..906, y 12..54).
 constexpr int nextButtonX = 874 + 16;
 constexpr int nextButtonY = 12 + 21;
-
-int failWith(const juce::String& message)
-{
-    std::cerr << "zv_testhost: " << message << std::endl;
-    return 1;
-}
 
 void report(const char* label, juce::AudioPluginInstance& plugin)
 {
@@ -63,23 +57,16 @@ bool clickAt(juce::Point<int> screen)
 
 int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType(args[2]))
-            format->findAllTypesForFile(found, args[2]);
-    if (found.isEmpty())
-        return failWith("no plug-in found in " + args[2]);
-
     juce::String error;
-    auto plugin = formats.createPluginInstance(*found[0], 44100.0, 512, error);
+    auto plugin = loadPlugin(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
-        return failWith(error);
+        return fail(error);
     plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
     plugin->prepareToPlay(44100.0, 512);
 
     std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
     if (window == nullptr)
-        return failWith("createEditor gave nothing");
+        return fail("createEditor gave nothing");
     window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     window->setVisible(true);
     window->toFront(true);
@@ -88,7 +75,7 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
 
     const auto target = window->localPointToGlobal(juce::Point<int>(nextButtonX, nextButtonY));
     if (!clickAt(target))
-        return failWith("no XTest extension on this display");
+        return fail("no XTest extension on this display");
     juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // the plug-in handles it, the host hears of it
 
     report("program-after", *plugin);

@@ -14,6 +14,8 @@
 
 #include "LearnCommand.h"
 
+#include "HostSupport.h"
+
 #include <iostream>
 
 #if ZV_TESTHOST_HAS_XTEST
@@ -24,12 +26,6 @@
 
 namespace
 {
-int learnFail(const juce::String& message)
-{
-    std::cerr << "zv_testhost: " << message << std::endl;
-    return 1;
-}
-
 constexpr int masterVolume = 19;            // com_mst
 const juce::Point<int> masterFader { 1233, 290 }; // the fader's handle area, editor coordinates
 const juce::Point<int> doneButton { 570, 405 };   // "Done" of the learn window centred in 1340 x 700
@@ -126,22 +122,16 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
 {
 #if !ZV_TESTHOST_HAS_XTEST
     juce::ignoreUnused(formats, args);
-    return learnFail("built without the XTest extension");
+    return fail("built without the XTest extension");
 #else
     XScreenDriver screen;
     if (screen.display == nullptr)
-        return learnFail("no display");
+        return fail("no display");
 
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType(args[2]))
-            format->findAllTypesForFile(found, args[2]);
-    if (found.isEmpty())
-        return learnFail("no plug-in found in " + args[2]);
     juce::String error;
-    auto plugin = formats.createPluginInstance(*found[0], 44100.0, 512, error);
+    auto plugin = loadPlugin(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
-        return learnFail(error);
+        return fail(error);
     plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
     plugin->prepareToPlay(44100.0, 512);
 
@@ -150,13 +140,13 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
 
     std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
     if (window == nullptr)
-        return learnFail("createEditor gave nothing");
+        return fail("createEditor gave nothing");
     window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     window->setVisible(true);
     window->toFront(true);
     runFor(1500);
     if (window->getWidth() != 1340 || window->getHeight() != 700)
-        return learnFail("the editor is not 1340 x 700");
+        return fail("the editor is not 1340 x 700");
     const auto origin = window->getScreenPosition();
 
     int width = 0, height = 0;
@@ -181,13 +171,13 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
         menuOpened = waitForColour(0xee1100, learnItem); // the item's red text
     }
     if (!menuOpened)
-        return learnFail("no menu with \"Start MIDI Learn\" opened");
+        return fail("no menu with \"Start MIDI Learn\" opened");
     std::cout << "menu-item-found" << std::endl;
     screen.click(learnItem.getCentre(), 1);
 
     juce::Rectangle<int> frame;
     if (!waitForColour(0xff0000, frame)) // the learn window's red frame
-        return learnFail("no learn window opened");
+        return fail("no learn window opened");
     std::cout << "learn-window " << (frame.getPosition() - origin).toString() << std::endl;
     sendController(*plugin, 3, 20, 100); // captured by the learn, and drives the fader at once
     runFor(300);

@@ -40,6 +40,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostSupport.h"
 #include "LearnCommand.h"
 
 #include <algorithm>
@@ -52,30 +53,9 @@
 
 namespace
 {
-int fail(const juce::String& message)
-{
-    std::cerr << "zv_testhost: " << message << std::endl;
-    return 1;
-}
-
 juce::String hex(const juce::uint8* data, int size)
 {
     return juce::String::toHexString(data, size, 0);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> load(juce::AudioPluginFormatManager& formats, const juce::String& path,
-                                                double rate, int block, juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType(path))
-            format->findAllTypesForFile(found, path);
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + path;
-        return nullptr;
-    }
-    return formats.createPluginInstance(*found[0], rate, block, error);
 }
 
 juce::MidiBuffer renderBlock(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, juce::MidiBuffer midi)
@@ -93,7 +73,7 @@ void printMidi(const juce::MidiBuffer& midi, int offset)
 int info(juce::AudioPluginFormatManager& formats, const juce::String& path)
 {
     juce::String error;
-    auto plugin = load(formats, path, 44100.0, 512, error);
+    auto plugin = loadPlugin(formats, path, 44100.0, 512, error);
     if (plugin == nullptr)
         return fail(error);
 
@@ -158,7 +138,7 @@ int render(juce::AudioPluginFormatManager& formats, const juce::StringArray& arg
         return fail("bad rate, block or length");
 
     juce::String error;
-    auto plugin = load(formats, path, rate, block, error);
+    auto plugin = loadPlugin(formats, path, rate, block, error);
     if (plugin == nullptr)
         return fail(error);
 
@@ -374,7 +354,7 @@ bool renderProgram(juce::AudioPluginFormatManager& formats, const juce::String& 
                    juce::String& error)
 {
     const int block = 512;
-    auto plugin = load(formats, path, rate, block, error);
+    auto plugin = loadPlugin(formats, path, rate, block, error);
     if (plugin == nullptr)
         return false;
     plugin->setCurrentProgram(sound.number);
@@ -626,7 +606,7 @@ int editor(juce::AudioPluginFormatManager& formats, const juce::StringArray& arg
             times = juce::jmax(1, args[i + 1].getIntValue());
 
     juce::String error;
-    auto plugin = load(formats, args[2], 44100.0, 512, error);
+    auto plugin = loadPlugin(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
         return fail(error);
     if (!plugin->hasEditor())

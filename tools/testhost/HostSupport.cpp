@@ -1,0 +1,24 @@
+#include "HostSupport.h"
+
+#include <iostream>
+
+int fail(const juce::String& message)
+{
+    std::cerr << "zv_testhost: " << message << std::endl;
+    return 1;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatManager& formats, const juce::String& path,
+                                                      double rate, int block, juce::String& error)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType(path))
+            format->findAllTypesForFile(found, path);
+    if (found.isEmpty())
+    {
+        error = "no plug-in found in " + path;
+        return nullptr;
+    }
+    return formats.createPluginInstance(*found[0], rate, block, error);
+}
