@@ -34,19 +34,10 @@ constexpr double leadIns[] = { 0.0, 0.41, 0.77, 1.18, 1.53, 1.96, 2.31, 2.74, 3.
 
 void renderBlocks(juce::AudioPluginInstance& plugin, const juce::MidiBuffer& events, int total, int block, float& peak)
 {
-    const int channels = juce::jmax(2, plugin.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> audio(channels, block);
-    for (int start = 0; start < total; start += block)
-    {
-        const int n = juce::jmin(block, total - start);
-        audio.setSize(channels, n, false, false, true);
-        audio.clear();
-        juce::MidiBuffer midi;
-        midi.addEvents(events, start, n, -start);
-        plugin.processBlock(audio, midi);
+    renderInBlocks(plugin, events, total, block, [&peak](const juce::AudioBuffer<float>& audio, int, int n) {
         for (int ch = 0; ch < 2; ++ch)
             peak = juce::jmax(peak, audio.getMagnitude(ch, 0, n));
-    }
+    });
 }
 
 struct ChordResult

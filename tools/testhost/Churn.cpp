@@ -46,11 +46,9 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
     for (int n = 0; n < times; ++n)
     {
         juce::String error;
-        auto plugin = loadPlugin(formats, args[2], 44100.0, 256, error);
+        auto plugin = loadPrepared(formats, args[2], 44100.0, 256, error);
         if (plugin == nullptr)
             return fail(error);
-        plugin->setPlayConfigDetails(0, 2, 44100.0, 256);
-        plugin->prepareToPlay(44100.0, 256);
         renderBlocks(*plugin, 2);
 
         plugin->setCurrentProgram(1 + n % 20);

@@ -58,11 +58,9 @@ bool clickAt(juce::Point<int> screen)
 int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
 {
     juce::String error;
-    auto plugin = loadPlugin(formats, args[2], 44100.0, 512, error);
+    auto plugin = loadPrepared(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
         return fail(error);
-    plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
-    plugin->prepareToPlay(44100.0, 512);
 
     std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
     if (window == nullptr)

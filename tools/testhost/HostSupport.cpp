@@ -22,3 +22,16 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatMan
     }
     return formats.createPluginInstance(*found[0], rate, block, error);
 }
+
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared(juce::AudioPluginFormatManager& formats,
+                                                        const juce::String& path, double rate, int block,
+                                                        juce::String& error)
+{
+    auto plugin = loadPlugin(formats, path, rate, block, error);
+    if (plugin != nullptr)
+    {
+        plugin->setPlayConfigDetails(0, 2, rate, block);
+        plugin->prepareToPlay(rate, block);
+    }
+    return plugin;
+}

@@ -13,3 +13,28 @@ int fail(const juce::String& message);
     none or it cannot be made. */
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatManager& formats, const juce::String& path,
                                                       double rate, int block, juce::String& error);
+
+/** loadPlugin, then set up for stereo output without inputs and prepared to play. */
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared(juce::AudioPluginFormatManager& formats,
+                                                        const juce::String& path, double rate, int block,
+                                                        juce::String& error);
+
+/** Renders `total` samples in blocks of at most `block` samples; each block gets
+    the events of `events` (positions counted from the first sample) that fall in
+    it, and `each(audio, start, n)` then sees its n samples of output. */
+template <typename Each>
+void renderInBlocks(juce::AudioPluginInstance& plugin, const juce::MidiBuffer& events, int total, int block, Each&& each)
+{
+    const int channels = juce::jmax(2, plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio(channels, block);
+    for (int start = 0; start < total; start += block)
+    {
+        const int n = juce::jmin(block, total - start);
+        audio.setSize(channels, n, false, false, true);
+        audio.clear();
+        juce::MidiBuffer midi;
+        midi.addEvents(events, start, n, -start);
+        plugin.processBlock(audio, midi);
+        each(audio, start, n);
+    }
+}

@@ -129,11 +129,9 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
         return fail("no display");
 
     juce::String error;
-    auto plugin = loadPlugin(formats, args[2], 44100.0, 512, error);
+    auto plugin = loadPrepared(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
         return fail(error);
-    plugin->setPlayConfigDetails(0, 2, 44100.0, 512);
-    plugin->prepareToPlay(44100.0, 512);
 
     sendController(*plugin, 3, 20, 33);
     std::cout << "value-before-learn " << juce::String(masterValue(*plugin), 4) << std::endl;

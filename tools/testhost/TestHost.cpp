@@ -370,20 +370,11 @@ bool renderProgram(juce::AudioPluginFormatManager& formats, const juce::String& 
     plugin->setPlayConfigDetails(0, 2, rate, block);
     plugin->prepareToPlay(rate, block);
     const int total = (int) (auditionSeconds * rate);
-    const int channels = juce::jmax(2, plugin->getTotalNumOutputChannels());
     sound.audio.setSize(2, total);
-    juce::AudioBuffer<float> audio(channels, block);
-    for (int start = 0; start < total; start += block)
-    {
-        const int n = juce::jmin(block, total - start);
-        audio.setSize(channels, n, false, false, true);
-        audio.clear();
-        juce::MidiBuffer midi;
-        midi.addEvents(phrase, start, n, -start);
-        plugin->processBlock(audio, midi);
+    renderInBlocks(*plugin, phrase, total, block, [&sound](const juce::AudioBuffer<float>& audio, int start, int n) {
         for (int ch = 0; ch < 2; ++ch)
             sound.audio.copyFrom(ch, start, audio, ch, 0, n);
-    }
+    });
     plugin->releaseResources();
     return true;
 }
