@@ -207,9 +207,17 @@ juce::MessageThread& pluginMessageThread()
     return **keeper;
 }
 
+/** Host contexts stay reachable to the end of the run (not a leak). */
+HostContext* keepToTheEnd(HostContext* context)
+{
+    static auto* kept = new std::vector<HostContext*>();
+    kept->push_back(context);
+    return context;
+}
+
 struct Vst3WrapperHost::Parts
 {
-    HostContext* host = new HostContext(); // never deleted: see HostContext
+    HostContext* host = keepToTheEnd(new HostContext()); // never deleted: see HostContext
     IPtr<IPluginFactory> factory;
     IPtr<Vst::IComponent> component;
     IPtr<Vst::IAudioProcessor> audio;

@@ -2,19 +2,26 @@
 // belongs to one showing only, Escape, and answers that arrive after it is gone.
 #include "TopBarTestSupport.h"
 
+#include <memory>
+
 using namespace zvtest;
 
 namespace
 {
 struct Answer
 {
-    int calls = 0;
-    int result = -1;
+    // The counts live on the heap: a dialog still open when its Answer goes out
+    // of scope may answer later (when the fixture closes it), and must not write
+    // into a stack frame that is gone.
+    struct Counts { int calls = 0; int result = -1; };
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+    int& calls = counts->calls;
+    int& result = counts->result;
     juce::ModalComponentManager::Callback* callback()
     {
-        return juce::ModalCallbackFunction::create([this](int r) {
-            ++calls;
-            result = r;
+        return juce::ModalCallbackFunction::create([c = counts](int r) {
+            ++c->calls;
+            c->result = r;
         });
     }
 };

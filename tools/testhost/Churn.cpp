@@ -8,6 +8,7 @@
 //     and "instances <N>" at the end; a crash ends the process.
 #include "HostSupport.h"
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -75,7 +76,21 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
         plugin->getStateInformation(stateAfter);
         if (stateAfter != state)
             std::cout << "restore-mismatch " << n << " state\n";
-        const auto values = valuesOf(*plugin);
+        // The host's view of the values follows the plug-in's restart messages,
+        // which travel through two message threads: on a loaded machine give them
+        // up to a second more before calling a difference a mismatch.
+        const auto differs = [&savedValues](const std::vector<float>& v) {
+            for (size_t i = 0; i < v.size() && i < savedValues.size(); ++i)
+                if (std::abs(v[i] - savedValues[i]) > 1.0e-6f)
+                    return true;
+            return false;
+        };
+        auto values = valuesOf(*plugin);
+        for (int wait = 0; wait < 10 && differs(values); ++wait)
+        {
+            letMessagesRun(100);
+            values = valuesOf(*plugin);
+        }
         for (size_t i = 0; i < values.size() && i < savedValues.size(); ++i)
             if (std::abs(values[i] - savedValues[i]) > 1.0e-6f)
                 std::cout << "restore-mismatch " << n << " value " << i << " " << values[i] << " not " << savedValues[i] << "\n";
