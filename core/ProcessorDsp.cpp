@@ -12,6 +12,12 @@
 #include "Reverb.h"
 #include "SynthEngine.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 void ZorvanVeltraneAudioProcessor::createDspModules(float sampleRate)
 {
     // Each new unit exists before the one it replaces is freed.
@@ -95,26 +101,57 @@ void ZorvanVeltraneAudioProcessor::hardClip(float& x) noexcept
         x = (std::abs(x + 1.0f) - std::abs(x - 1.0f)) * 0.5f;
 }
 
-void ZorvanVeltraneAudioProcessor::renderFrame(float& left, float& right) noexcept
+void ZorvanVeltraneAudioProcessor::hardClipBlock(float* x, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // hardClip in four lanes: the same formula, then the exact limits where
+    // x >= 1 or x <= -1 (NaN fails both tests, as it does in hardClip).
+    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 y = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_add_ps(v, one), magnitude),
+                                               _mm_and_ps(_mm_sub_ps(v, one), magnitude)),
+                                    half);
+        const __m128 high = _mm_cmpge_ps(v, one);
+        const __m128 low = _mm_cmple_ps(v, minusOne);
+        __m128 r = _mm_or_ps(_mm_and_ps(low, minusOne), _mm_andnot_ps(low, y));
+        r = _mm_or_ps(_mm_and_ps(high, one), _mm_andnot_ps(high, r));
+        _mm_storeu_ps(x + i, r);
+    }
+#endif
+    for (; i < n; ++i)
+        hardClip(x[i]);
+}
+
+void ZorvanVeltraneAudioProcessor::renderFrames(float* left, float* right, int n) noexcept
 {
     if (busy.load() || engine == nullptr) // acquires what a rebuild or reset wrote before clearing it
     {
-        left = right = 0.0f;
+        for (int i = 0; i < n; ++i)
+            left[i] = right[i] = 0.0f;
         return;
     }
 
-    float s = engine->renderSample();
+    // Parameters and notes only change between blocks, so every unit runs
+    // over all n frames in turn: the same values as frame by frame.
+    engine->renderBlock(left, n);
     if (graphicEqOn)
-        s = graphicEq->process(s);
+        graphicEq->processBlock(left, n);
     if (phaserOn)
-        s = phaser->process(s);
+        for (int i = 0; i < n; ++i)
+            left[i] = phaser->process(left[i]);
     if (delayOn)
-        s = delay->processSample(s);
-    right = s;
-    left = s;
+        for (int i = 0; i < n; ++i)
+            left[i] = delay->processSample(left[i]);
+    for (int i = 0; i < n; ++i)
+        right[i] = left[i];
     if (chorusOn)
-        chorus->processStereo(left, right);
-    reverb->processStereo(left, right);
-    hardClip(left);
-    hardClip(right);
+        for (int i = 0; i < n; ++i)
+            chorus->processStereo(left[i], right[i]);
+    reverb->processBlock(left, right, n);
+    hardClipBlock(left, n);
+    hardClipBlock(right, n);
 }

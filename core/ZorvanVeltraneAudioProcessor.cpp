@@ -185,19 +185,28 @@ void ZorvanVeltraneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer
 
     auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
-    const int hold = holdCount.load();
-    float l = 0.0f, r = 0.0f;
-    int counter = 0;
-    for (int i = 0; i < numSamples; ++i)
+    // Frames are rendered at samples 0, step, 2 step, ... and each is held
+    // until the next (step > 1 when the host runs at a multiple of the engine
+    // rate); the count restarts every block.
+    const int step = std::max(holdCount.load(), 0) + 1;
+    const int frames = numSamples > 0 ? (numSamples - 1) / step + 1 : 0;
+    for (int first = 0; first < frames;)
     {
-        if (counter == 0)
-            renderFrame(l, r);
-        if (++counter > hold)
-            counter = 0;
-        if (left != nullptr)
-            left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+        const int n = std::min(frames - first, maxChunkFrames);
+        renderFrames(chunkLeft, chunkRight, n);
+        for (int j = 0; j < n; ++j)
+        {
+            const int begin = (first + j) * step;
+            const int end = std::min(begin + step, numSamples);
+            for (int i = begin; i < end; ++i)
+            {
+                if (left != nullptr)
+                    left[i] = chunkLeft[j];
+                if (right != nullptr)
+                    right[i] = chunkRight[j];
+            }
+        }
+        first += n;
     }
 
     if (!busy.load() && engine != nullptr)

@@ -274,7 +274,12 @@ private:
     void createDspModules(float sampleRate);
     void destroyDspModules();
     void resetDspModules();
-    void renderFrame(float& left, float& right) noexcept;
+    // n frames of the engine and the effect chain (n <= maxChunkFrames).
+    void renderFrames(float* left, float* right, int n) noexcept;
+    static void hardClipBlock(float* x, int n) noexcept;
+    static constexpr int maxChunkFrames = 256;
+    float chunkLeft[maxChunkFrames] {};
+    float chunkRight[maxChunkFrames] {};
 
     /** Sets busy and waits until no block that started before is still running. */
     void beginExclusive() noexcept;

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 void computeBiquadCoefficients(Biquad& filter, int type, double frequency, double sampleRate,
                                double qOrBandwidth, double gainDb, bool bandwidthMode) noexcept
 {
@@ -93,5 +97,135 @@ void computeBiquadCoefficients(Biquad& filter, int type, double frequency, doubl
         }
         default:
             return; // unassigned shape: no caller uses it; leave the filter as it is
+    }
+}
+
+namespace
+{
+// The sections of a cascade side by side, lane k = section k (structure of
+// arrays), for the wavefront below. Unused lanes have zero coefficients.
+struct CascadeLanes
+{
+    static constexpr int lanes = 12;
+    alignas(16) float b0[lanes] {}, b1[lanes] {}, b2[lanes] {}, a1[lanes] {}, a2[lanes] {};
+    alignas(16) float y1[lanes] {}, y2[lanes] {}, x1[lanes] {}, x2[lanes] {};
+
+    // Exactly Biquad::process for lane k.
+    float step(int k, float x) noexcept
+    {
+        const float y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+        x2[k] = x1[k];
+        x1[k] = x;
+        y2[k] = y1[k];
+        y1[k] = y;
+        return y;
+    }
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Puts x into lane 0 and lanes 0..2 of `low` into lanes 1..3: [x, l0, l1, l2].
+// With x taken from lane 3 of the previous vector this shifts a wavefront by
+// one lane. SSE2 only (no palignr), two shuffles.
+inline __m128 shiftIn(__m128 fromLane3, __m128 low) noexcept
+{
+    const __m128 t = _mm_shuffle_ps(fromLane3, low, _MM_SHUFFLE(0, 0, 3, 3)); // [p3, p3, l0, l0]
+    return _mm_shuffle_ps(t, low, _MM_SHUFFLE(2, 1, 2, 0));                   // [p3, l0, l1, l2]
+}
+
+// Biquad::process in four lanes, the same operations in the same order.
+inline __m128 sectionStep(__m128 x, __m128& x1, __m128& x2, __m128& y1, __m128& y2, const CascadeLanes& c,
+                          int v) noexcept
+{
+    const __m128 y = _mm_sub_ps(
+        _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(c.b0 + v), x), _mm_mul_ps(_mm_load_ps(c.b1 + v), x1)),
+                              _mm_mul_ps(_mm_load_ps(c.b2 + v), x2)),
+                   _mm_mul_ps(_mm_load_ps(c.a1 + v), y1)),
+        _mm_mul_ps(_mm_load_ps(c.a2 + v), y2));
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+#endif
+} // namespace
+
+void processBiquadCascade(Biquad* const* sections, int count, float* samples, int n) noexcept
+{
+    if (count < 1 || count > CascadeLanes::lanes)
+        return;
+    const int last = count - 1;
+
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n > last)
+    {
+        // Wavefront: at step t section k works on sample t - k, so every
+        // section of a step is independent of the others and the step runs in
+        // vector lanes; section k's input is section k - 1's output of the
+        // previous step (its y1). Every section still sees its samples in
+        // order through the same arithmetic, so results are unchanged. The
+        // first `last` steps fill the front and the last `last` steps drain
+        // it, one lane at a time.
+        CascadeLanes c;
+        for (int k = 0; k < count; ++k)
+        {
+            const Biquad& s = *sections[k];
+            c.b0[k] = s.b0, c.b1[k] = s.b1, c.b2[k] = s.b2, c.a1[k] = s.a1, c.a2[k] = s.a2;
+            c.y1[k] = s.y1, c.y2[k] = s.y2, c.x1[k] = s.x1, c.x2[k] = s.x2;
+        }
+
+        // Filling: highest lane first, so each reads its neighbour's previous output.
+        for (int t = 0; t < last; ++t)
+        {
+            for (int k = t; k > 0; --k)
+                c.step(k, c.y1[k - 1]);
+            c.step(0, samples[t]);
+        }
+
+        __m128 x1a = _mm_load_ps(c.x1), x1b = _mm_load_ps(c.x1 + 4), x1c = _mm_load_ps(c.x1 + 8);
+        __m128 x2a = _mm_load_ps(c.x2), x2b = _mm_load_ps(c.x2 + 4), x2c = _mm_load_ps(c.x2 + 8);
+        __m128 y1a = _mm_load_ps(c.y1), y1b = _mm_load_ps(c.y1 + 4), y1c = _mm_load_ps(c.y1 + 8);
+        __m128 y2a = _mm_load_ps(c.y2), y2b = _mm_load_ps(c.y2 + 4), y2c = _mm_load_ps(c.y2 + 8);
+        alignas(16) float out[CascadeLanes::lanes];
+        for (int t = last; t < n; ++t)
+        {
+            const __m128 inA = shiftIn(_mm_set1_ps(samples[t]), y1a);
+            const __m128 inB = shiftIn(y1a, y1b);
+            const __m128 inC = shiftIn(y1b, y1c);
+            sectionStep(inA, x1a, x2a, y1a, y2a, c, 0);
+            sectionStep(inB, x1b, x2b, y1b, y2b, c, 4);
+            sectionStep(inC, x1c, x2c, y1c, y2c, c, 8);
+            const __m128 lastVector = last < 4 ? y1a : (last < 8 ? y1b : y1c);
+            _mm_store_ps(out, lastVector);
+            samples[t - last] = out[last & 3];
+        }
+        _mm_store_ps(c.x1, x1a), _mm_store_ps(c.x1 + 4, x1b), _mm_store_ps(c.x1 + 8, x1c);
+        _mm_store_ps(c.x2, x2a), _mm_store_ps(c.x2 + 4, x2b), _mm_store_ps(c.x2 + 8, x2c);
+        _mm_store_ps(c.y1, y1a), _mm_store_ps(c.y1 + 4, y1b), _mm_store_ps(c.y1 + 8, y1c);
+        _mm_store_ps(c.y2, y2a), _mm_store_ps(c.y2 + 4, y2b), _mm_store_ps(c.y2 + 8, y2c);
+
+        // Draining: lanes that have already seen the block's last sample rest.
+        for (int t = n; t < n + last; ++t)
+        {
+            for (int k = last; k > t - n; --k)
+                c.step(k, c.y1[k - 1]);
+            samples[t - last] = c.y1[last];
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            Biquad& s = *sections[k];
+            s.y1 = c.y1[k], s.y2 = c.y2[k], s.x1 = c.x1[k], s.x2 = c.x2[k];
+        }
+        return;
+    }
+#endif
+
+    // Short blocks (or no SSE2): one section at a time over the block.
+    for (int k = 0; k < count; ++k)
+    {
+        Biquad& s = *sections[k];
+        for (int i = 0; i < n; ++i)
+            samples[i] = s.process(samples[i]);
     }
 }

@@ -51,3 +51,9 @@ struct Biquad
     negative) leave the filter unchanged. Allocates nothing. */
 void computeBiquadCoefficients(Biquad& filter, int type, double frequency, double sampleRate,
                                double qOrBandwidth, double gainDb, bool bandwidthMode) noexcept;
+
+/** Runs `count` sections (1..12) in series over samples[0..n), in place: the
+    result, and every section's state afterwards, are bit for bit those of
+    calling sections[0]->process, then sections[1]->process, ... on each sample
+    in turn. Audio thread; allocates nothing. */
+void processBiquadCascade(Biquad* const* sections, int count, float* samples, int n) noexcept;

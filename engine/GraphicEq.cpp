@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -62,4 +67,152 @@ void GraphicEq::reset() noexcept
     atRest = false;
     for (auto& band : filters)
         band.s1 = band.s2 = 0.0f;
+}
+
+namespace
+{
+bool sameBits (float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+// The seven bands side by side, lane k = band k, plus each lane's output of
+// the previous step (the next lane's input). Lane 7 is unused.
+struct BandLanes
+{
+    static constexpr int lanes = 8;
+    alignas (16) float b0[lanes] {}, b1[lanes] {}, b2[lanes] {}, a1[lanes] {}, a2[lanes] {};
+    alignas (16) float s1[lanes] {}, s2[lanes] {}, out[lanes] {};
+
+    // Exactly the per-sample band step of GraphicEq::process, for lane k.
+    void step (int k, float x) noexcept
+    {
+        const float output = (b0[k] * x) + s1[k];
+        s1[k] = (b1[k] * x) - (a1[k] * output) + s2[k];
+        s2[k] = (b2[k] * x) - (a2[k] * output);
+        out[k] = output;
+    }
+};
+} // namespace
+
+void GraphicEq::processBlock (float* samples, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    int start = 0;
+    if (atRest)
+    {
+        while (start < n && sameBits (samples[start], restInput))
+            samples[start++] = restOutput;
+        if (start == n)
+            return;
+    }
+    atRest = false;
+
+    const float lastInput = samples[n - 1];
+    processBands (samples + start, n - start);
+
+    if (lastInput == 0.0f)
+    {
+        // One trial step on a copy: unchanged states mean the filters are at rest.
+        PeakFilter trial[numBands];
+        std::memcpy (trial, filters, sizeof filters);
+        float x = lastInput;
+        for (auto& band : trial)
+        {
+            const float output = (band.b0 * x) + band.s1;
+            band.s1 = (band.b1 * x) - (band.a1 * output) + band.s2;
+            band.s2 = (band.b2 * x) - (band.a2 * output);
+            x = output;
+        }
+        atRest = std::memcmp (stateOf (trial).data, stateOf (filters).data, sizeof (States)) == 0;
+        restInput = lastInput;
+        restOutput = x * outputGain;
+    }
+}
+
+void GraphicEq::processBands (float* samples, int n) noexcept
+{
+    constexpr int last = numBands - 1;
+    BandLanes c;
+    for (int k = 0; k < numBands; ++k)
+    {
+        const PeakFilter& f = filters[k];
+        c.b0[k] = f.b0, c.b1[k] = f.b1, c.b2[k] = f.b2, c.a1[k] = f.a1, c.a2[k] = f.a2;
+        c.s1[k] = f.s1, c.s2[k] = f.s2;
+    }
+
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n > last)
+    {
+        // Wavefront: at step t band k works on sample t - k, taking band k - 1's
+        // output of the previous step, so the bands of a step are independent
+        // and run in lanes with the scalar operations. The first `last` steps
+        // fill the front (highest lane first), the last `last` drain it.
+        for (int t = 0; t < last; ++t)
+        {
+            for (int k = t; k > 0; --k)
+                c.step (k, c.out[k - 1]);
+            c.step (0, samples[t]);
+        }
+
+        const __m128 b0a = _mm_load_ps (c.b0), b0b = _mm_load_ps (c.b0 + 4);
+        const __m128 b1a = _mm_load_ps (c.b1), b1b = _mm_load_ps (c.b1 + 4);
+        const __m128 b2a = _mm_load_ps (c.b2), b2b = _mm_load_ps (c.b2 + 4);
+        const __m128 a1a = _mm_load_ps (c.a1), a1b = _mm_load_ps (c.a1 + 4);
+        const __m128 a2a = _mm_load_ps (c.a2), a2b = _mm_load_ps (c.a2 + 4);
+        __m128 s1a = _mm_load_ps (c.s1), s1b = _mm_load_ps (c.s1 + 4);
+        __m128 s2a = _mm_load_ps (c.s2), s2b = _mm_load_ps (c.s2 + 4);
+        __m128 outA = _mm_load_ps (c.out), outB = _mm_load_ps (c.out + 4);
+        const float gain = outputGain;
+        for (int t = last; t < n; ++t)
+        {
+            // Inputs: [x, out0, out1, out2] and [out3, out4, out5, out6].
+            const __m128 tA = _mm_shuffle_ps (_mm_set1_ps (samples[t]), outA, _MM_SHUFFLE (0, 0, 3, 3));
+            const __m128 inA = _mm_shuffle_ps (tA, outA, _MM_SHUFFLE (2, 1, 2, 0));
+            const __m128 tB = _mm_shuffle_ps (outA, outB, _MM_SHUFFLE (0, 0, 3, 3));
+            const __m128 inB = _mm_shuffle_ps (tB, outB, _MM_SHUFFLE (2, 1, 2, 0));
+
+            outA = _mm_add_ps (_mm_mul_ps (b0a, inA), s1a);
+            outB = _mm_add_ps (_mm_mul_ps (b0b, inB), s1b);
+            s1a = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1a, inA), _mm_mul_ps (a1a, outA)), s2a);
+            s1b = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1b, inB), _mm_mul_ps (a1b, outB)), s2b);
+            s2a = _mm_sub_ps (_mm_mul_ps (b2a, inA), _mm_mul_ps (a2a, outA));
+            s2b = _mm_sub_ps (_mm_mul_ps (b2b, inB), _mm_mul_ps (a2b, outB));
+
+            // Band 6 is lane 2 of the second vector.
+            samples[t - last] = _mm_cvtss_f32 (_mm_shuffle_ps (outB, outB, _MM_SHUFFLE (2, 2, 2, 2))) * gain;
+        }
+        _mm_store_ps (c.s1, s1a), _mm_store_ps (c.s1 + 4, s1b);
+        _mm_store_ps (c.s2, s2a), _mm_store_ps (c.s2 + 4, s2b);
+        _mm_store_ps (c.out, outA), _mm_store_ps (c.out + 4, outB);
+
+        for (int t = n; t < n + last; ++t)
+        {
+            for (int k = last; k > t - n; --k)
+                c.step (k, c.out[k - 1]);
+            samples[t - last] = c.out[last] * gain;
+        }
+    }
+    else
+#endif
+    {
+        // Short blocks (or no SSE2): sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            float x = samples[i];
+            for (int k = 0; k < numBands; ++k)
+            {
+                c.step (k, x);
+                x = c.out[k];
+            }
+            samples[i] = x * outputGain;
+        }
+    }
+
+    for (int k = 0; k < numBands; ++k)
+        filters[k].s1 = c.s1[k], filters[k].s2 = c.s2[k];
 }

@@ -65,6 +65,10 @@ public:
         return y;
     }
 
+    /** n samples in place, bit for bit what n calls of process give. The bands
+        run side by side in vector lanes; the rest check is made once a block. */
+    void processBlock (float* samples, int n) noexcept;
+
     /** Zeroes the filter states; gains are kept. */
     void reset() noexcept;
 
@@ -78,6 +82,7 @@ private:
     };
 
     void setPeak (PeakFilter& band, float frequency, float gainFactor) noexcept;
+    void processBands (float* samples, int n) noexcept;
 
     // The two states of every band, packed like `before` in process.
     struct States

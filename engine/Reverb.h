@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // One delay line of the reverb. The buffer is allocated once, for the largest
@@ -42,6 +43,25 @@ struct ReverbLine
         if (++index >= length)
             index = 0;
     }
+
+    /** n all-pass steps in place (n may exceed the length). Returns the bits of
+        every value written, or-ed together: 0 when all of them were +0. */
+    uint32_t allPassBlock (float* io, int n) noexcept;
+
+    /** n values u[i] at the positions the next n writes go to: the oldest
+        values, for n <= length. */
+    void readOldest (float* u, int offset, int n) const noexcept;
+
+    /** n writes in order; returns the bits of the values or-ed together. */
+    uint32_t writeBlock (const float* v, int n) noexcept;
+
+    /** n steps of the index without touching the values. */
+    void skip (int n) noexcept
+    {
+        index += n % length;
+        if (index >= length)
+            index -= length;
+    }
 };
 
 // Stereo reverb, the last unit of the effect chain, always on: the two channels
@@ -75,6 +95,14 @@ public:
     /** Adds the reverb to one frame in place. */
     void processStereo (float& left, float& right) noexcept;
 
+    /** Adds the reverb to n frames in place: bit for bit, values and state,
+        what n calls of processStereo give. The frames run in chunks no longer
+        than the shortest line, so each line runs over a whole chunk in turn.
+        At rest (every line and damping state exactly 0 and a silent chunk) the
+        lines are not computed, only their indices move: the computed values
+        would all be 0. */
+    void processBlock (float* left, float* right, int n) noexcept;
+
     /** Zeroes every line and restarts its index; damping states and settings stay. */
     void clear() noexcept;
 
@@ -89,4 +117,16 @@ private:
     ReverbLine lines[numLines];
     float dampState1 = 0.0f;  // left branch
     float dampState2 = 0.0f;  // right branch
+    // Frames since a value other than +0 was last written to a line (or to a
+    // damping state), counted by processBlock; processStereo restarts it.
+    // Once it reaches the longest line every line holds only zeros.
+    int64_t zeroFrames = 0;
+
+    void processChunk (float* left, float* right, int n) noexcept;
+    bool isAtRest() const noexcept;
+    int longestLine() const noexcept;
+    int chunkLimit() const noexcept;
+    static constexpr int maxChunk = 256;
+    float mono[maxChunk];
+    float feed[maxChunk];
 };

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
 // Gains of the fixed voicing equaliser, dB, for the bands 120 Hz .. 12 kHz.
 constexpr double voicingEqGain[7] = { 3.5, 4.5, 0.5, 0.5, -4.5, -5.5, -5.5 };
+
+bool sameBits(float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 } // namespace
 
 SynthEngine::SynthEngine(float rate)
@@ -53,20 +62,23 @@ float SynthEngine::processVoicingEq(float x) noexcept
     return x;
 }
 
-float SynthEngine::renderSample() noexcept
+float SynthEngine::modulationIncrement() noexcept
 {
-    // Modulation oscillator: a parabolic sine, peaks +-1 at phase +-0.25.
     float r = modLfo.rate;
     if (r > modLfo.sampleRate * 0.25f)
         r = modLfo.sampleRate * 0.25f;
     else
         r = std::max(1e-11f, r);
     modLfo.rate = r;
-    const float x = modLfo.phase + r * modLfo.rateMultiplier * modLfo.invSampleRate;
+    return r * modLfo.rateMultiplier * modLfo.invSampleRate;
+}
+
+float SynthEngine::advanceModulation(float increment) noexcept
+{
+    // Modulation oscillator: a parabolic sine, peaks +-1 at phase +-0.25.
+    const float x = modLfo.phase + increment;
     modLfo.phase = x - std::trunc(x + 0.5f); // -0.5 .. 0.5
     const float v = (8.0f - 16.0f * std::fabs(modLfo.phase)) * modLfo.phase;
-
-    lfoValue.store(v, std::memory_order_relaxed);
 
     // Onset fade: the modulation grows as the cube of a linear ramp.
     float m;
@@ -99,7 +111,12 @@ float SynthEngine::renderSample() noexcept
     // bit-identical increments and the power function is skipped.
     if (tune != voices.tune)
         voices.updateTuning(tune, static_cast<double>(sampleRate));
+    return v;
+}
 
+float SynthEngine::renderSample() noexcept
+{
+    lfoValue.store(advanceModulation(modulationIncrement()), std::memory_order_relaxed);
     float s = processStringsChain(voices.renderSample());
 
     if (!ensemble.bypass)
@@ -107,6 +124,94 @@ float SynthEngine::renderSample() noexcept
 
     // The brass passes neither the equalisers, the high-pass nor the ensemble.
     return masterVolume * (s + voices.brassOutput);
+}
+
+void SynthEngine::renderBlock(float* out, int numFrames) noexcept
+{
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min(maxBlock, numFrames - done);
+        renderChunk(out + done, n);
+        done += n;
+    }
+}
+
+void SynthEngine::renderChunk(float* out, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // Nothing downstream of the voice bank feeds back into it or into the
+    // modulation, so each stage can run over the whole chunk in turn. The
+    // rate is limited once: limiting a limited rate changes nothing.
+    const float increment = modulationIncrement();
+    float v = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        v = advanceModulation(increment);
+        stringsChunk[i] = voices.renderSample();
+        brassChunk[i] = voices.brassOutput;
+    }
+    lfoValue.store(v, std::memory_order_relaxed);
+
+    processStringsChainBlock(stringsChunk, n);
+
+    // The ensemble: the one place it runs sample by sample.
+    if (!ensemble.bypass)
+        for (int i = 0; i < n; ++i)
+            stringsChunk[i] = ensemble.processSample(stringsChunk[i]);
+
+    // The brass passes neither the equalisers, the high-pass nor the ensemble.
+    for (int i = 0; i < n; ++i)
+        out[i] = masterVolume * (stringsChunk[i] + brassChunk[i]);
+}
+
+void SynthEngine::processStringsChainBlock(float* x, int n) noexcept
+{
+    int start = 0;
+    if (chainAtRest && chainMatchesRest())
+    {
+        // A step with the rest input gives the rest output and changes nothing.
+        while (start < n && sameBits(x[start], restInput))
+            x[start++] = restOutput;
+        if (start == n)
+            return;
+    }
+    chainAtRest = false;
+
+    const float lastInput = x[n - 1];
+    Biquad* const sections[11] = { &voicingEq[0], &voicingEq[1], &voicingEq[2], &voicingEq[3],
+                                   &voicingEq[4], &voicingEq[5], &voicingEq[6], &stringsEq[2],
+                                   &stringsEq[1], &stringsEq[0], &highpass };
+    processBiquadCascade(sections, 11, x + start, n - start);
+    if (lastInput == 0.0f)
+        checkChainRest(lastInput);
+}
+
+bool SynthEngine::chainMatchesRest() const noexcept
+{
+    return std::memcmp(voicingEq, restVoicing, sizeof voicingEq) == 0
+           && std::memcmp(stringsEq, restStrings, sizeof stringsEq) == 0
+           && std::memcmp(&highpass, &restHighpass, sizeof highpass) == 0;
+}
+
+void SynthEngine::checkChainRest(float input) noexcept
+{
+    // One step on copies: if it leaves every section as it is, so will every
+    // further step with the same input.
+    std::memcpy(restVoicing, voicingEq, sizeof voicingEq);
+    std::memcpy(restStrings, stringsEq, sizeof stringsEq);
+    restHighpass = highpass;
+    float s = input;
+    for (auto& section : restVoicing)
+        s = section.process(s);
+    s = restStrings[2].process(s);
+    s = restStrings[1].process(s);
+    s = restStrings[0].process(s);
+    s = restHighpass.process(s);
+    chainAtRest = chainMatchesRest();
+    restInput = input;
+    restOutput = s;
 }
 
 float SynthEngine::processStringsChain(float x) noexcept

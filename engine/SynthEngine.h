@@ -42,6 +42,14 @@ public:
     /** One mono sample; advances every time-varying part by one frame. */
     float renderSample() noexcept;
 
+    /** numFrames samples into out, bit for bit what numFrames calls of
+        renderSample give, each stage running over a chunk of at most
+        maxBlock frames instead of one frame at a time. Parameters and notes
+        must not change during the call. */
+    void renderBlock(float* out, int numFrames) noexcept;
+
+    static constexpr int maxBlock = 256; // frames per chunk of renderBlock
+
     /** Applies an instrument parameter: index 0..67, value its integer value
         0..127 (0..1 for switches). A value equal to the last one applied to
         that index is ignored. The effect parameters (20..44, 64..67) only
@@ -100,6 +108,18 @@ public:
     int lastValue[numParameters];     // last value applied per index, -1 = never
 
 private:
+    // The modulation rate limited to 0 .. a quarter of the rate (stored back,
+    // as the oscillator keeps it), and the phase step per sample it gives.
+    float modulationIncrement() noexcept;
+    // One sample of the modulation oscillator and its onset fade: sets the
+    // voice bank's filter modulation or retunes it. Returns the oscillator.
+    float advanceModulation(float increment) noexcept;
+    void renderChunk(float* out, int n) noexcept;
+
+    // Per-chunk scratch of renderBlock: the voice bank's strings and brass.
+    float stringsChunk[maxBlock];
+    float brassChunk[maxBlock];
+
     // The strings' fixed filter chain (voicing EQ, strings EQ, high-pass) at rest:
     // when one step with input restInput left every section exactly as it was,
     // every further step with the same input and the same sections gives
@@ -107,6 +127,12 @@ private:
     // bit against the copies below every sample (the sections are public).
     float processStringsChain(float x) noexcept;
     float processSilentStringsChain(float x) noexcept; // the same for x == 0, with the rest check
+    // The chain over a chunk, in place. At rest it compares the sections once
+    // per chunk; after a chunk ending in silence, one trial step on a copy
+    // tells whether the chain has come to rest.
+    void processStringsChainBlock(float* x, int n) noexcept;
+    bool chainMatchesRest() const noexcept;
+    void checkChainRest(float input) noexcept;
     bool chainAtRest = false;
     unsigned silentSteps = 0;
     float restInput = 0.0f;
