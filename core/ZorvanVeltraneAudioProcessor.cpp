@@ -7,6 +7,7 @@
 #include "Delay.h"
 #include "Reverb.h"
 
+#include <cstring>
 #include <thread>
 
 namespace
@@ -194,16 +195,26 @@ void ZorvanVeltraneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer
     {
         const int n = std::min(frames - first, maxChunkFrames);
         renderFrames(chunkLeft, chunkRight, n);
-        for (int j = 0; j < n; ++j)
+        if (step == 1)
         {
-            const int begin = (first + j) * step;
-            const int end = std::min(begin + step, numSamples);
-            for (int i = begin; i < end; ++i)
+            if (left != nullptr)
+                std::memcpy(left + first, chunkLeft, sizeof(float) * (size_t) n);
+            if (right != nullptr)
+                std::memcpy(right + first, chunkRight, sizeof(float) * (size_t) n);
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
             {
-                if (left != nullptr)
-                    left[i] = chunkLeft[j];
-                if (right != nullptr)
-                    right[i] = chunkRight[j];
+                const int begin = (first + j) * step;
+                const int end = std::min(begin + step, numSamples);
+                for (int i = begin; i < end; ++i)
+                {
+                    if (left != nullptr)
+                        left[i] = chunkLeft[j];
+                    if (right != nullptr)
+                        right[i] = chunkRight[j];
+                }
             }
         }
         first += n;

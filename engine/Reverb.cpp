@@ -99,22 +99,31 @@ uint32_t ReverbLine::allPassBlock (float* io, int n) noexcept
 void ReverbLine::readOldest (float* u, int offset, int n) const noexcept
 {
     int p = (index + offset) % length;
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        u[i] = buffer[static_cast<std::size_t> (p)];
-        if (++p >= length)
-            p = 0;
+        const int count = std::min (n - done, length - p);
+        std::memcpy (u + done, buffer.data() + p, sizeof (float) * static_cast<std::size_t> (count));
+        done += count;
+        p = 0;
     }
 }
 
 uint32_t ReverbLine::writeBlock (const float* v, int n) noexcept
 {
     uint32_t written = 0;
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        buffer[static_cast<std::size_t> (index)] = v[i];
-        written |= bitsOf (v[i]);
-        advance();
+        const int count = std::min (n - done, length - index);
+        float* b = buffer.data() + index;
+        for (int j = 0; j < count; ++j)
+        {
+            b[j] = v[done + j];
+            written |= bitsOf (v[done + j]);
+        }
+        index += count;
+        if (index >= length)
+            index = 0;
+        done += count;
     }
     return written;
 }

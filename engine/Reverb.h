@@ -106,6 +106,10 @@ public:
     /** Zeroes every line and restarts its index; damping states and settings stay. */
     void clear() noexcept;
 
+    /** True when every line and damping state is exactly 0, known from the
+        writes processBlock has seen: its silent chunks then skip the lines. */
+    bool isAtRest() const noexcept;
+
 private:
     // user values
     float lengthScale;  // sr / 32768
@@ -123,7 +127,6 @@ private:
     int64_t zeroFrames = 0;
 
     void processChunk (float* left, float* right, int n) noexcept;
-    bool isAtRest() const noexcept;
     int longestLine() const noexcept;
     int chunkLimit() const noexcept;
     static constexpr int maxChunk = 256;

@@ -114,6 +114,36 @@ float SynthEngine::advanceModulation(float increment) noexcept
     return v;
 }
 
+bool SynthEngine::modulationReachesVoices(float increment) const noexcept
+{
+    // With a finite phase and step the oscillator stays finite, so m * 0 is
+    // +-0 and the tune stays globalTune, which the voice bank already has.
+    return !(!modToFilter && modDepth == 0.0f && globalTune == voices.tune && std::isfinite(increment)
+             && std::isfinite(modLfo.phase) && std::isfinite(onsetFade));
+}
+
+float SynthEngine::advanceOscillator(float increment, int n) noexcept
+{
+    // advanceModulation's oscillator and fade steps, n times.
+    float phase = modLfo.phase;
+    float fade = onsetFade;
+    const float fadeStep = onsetFadeStep;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = phase + increment;
+        phase = x - std::trunc(x + 0.5f);
+    }
+    // A fade that has reached 1 stays 1.
+    if (fade < 1.0f)
+        for (int i = 0; i < n; ++i)
+            fade = fade < 1.0f ? fade + fadeStep : 1.0f;
+    else if (n > 0)
+        fade = 1.0f;
+    modLfo.phase = phase;
+    onsetFade = fade;
+    return (8.0f - 16.0f * std::fabs(phase)) * phase;
+}
+
 float SynthEngine::renderSample() noexcept
 {
     lfoValue.store(advanceModulation(modulationIncrement()), std::memory_order_relaxed);
@@ -146,11 +176,27 @@ void SynthEngine::renderChunk(float* out, int n) noexcept
     // rate is limited once: limiting a limited rate changes nothing.
     const float increment = modulationIncrement();
     float v = 0.0f;
-    for (int i = 0; i < n; ++i)
+    if (modulationReachesVoices(increment))
     {
-        v = advanceModulation(increment);
-        stringsChunk[i] = voices.renderSample();
-        brassChunk[i] = voices.brassOutput;
+        for (int i = 0; i < n; ++i)
+        {
+            v = advanceModulation(increment);
+            stringsChunk[i] = voices.renderSample();
+            brassChunk[i] = voices.brassOutput;
+        }
+    }
+    else
+    {
+        // No depth on the pitch: every sample would clear the filter
+        // modulation and find the tune unchanged, so the oscillator and the
+        // onset fade run on their own.
+        voices.filterModulation = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            stringsChunk[i] = voices.renderSample();
+            brassChunk[i] = voices.brassOutput;
+        }
+        v = advanceOscillator(increment, n);
     }
     lfoValue.store(v, std::memory_order_relaxed);
 

@@ -114,6 +114,11 @@ private:
     // One sample of the modulation oscillator and its onset fade: sets the
     // voice bank's filter modulation or retunes it. Returns the oscillator.
     float advanceModulation(float increment) noexcept;
+    // False when the modulation can change neither the pitch nor the brass
+    // filter over the next samples (no depth on the pitch).
+    bool modulationReachesVoices(float increment) const noexcept;
+    // The oscillator and the onset fade alone, n samples; returns the oscillator.
+    float advanceOscillator(float increment, int n) noexcept;
     void renderChunk(float* out, int n) noexcept;
 
     // Per-chunk scratch of renderBlock: the voice bank's strings and brass.

@@ -78,6 +78,45 @@ TEST(ProcessorRates, HeldFramesRepeatWithinABlockAndANewFrameStartsEachBlock)
     EXPECT_GT(newFramesAtBlockStart, 30);
 }
 
+TEST(ProcessorRates, FramesHeldAtFourTimesTheEngineRateAreTheEngineRateFrames)
+{
+    // 192 kHz with blocks of 2000 renders 500 frames a block, each held for
+    // four samples; the same processor at 48 kHz with blocks of 500 renders the
+    // same frames, every effect unit on.
+    auto render = [](double rate, int blockSize) {
+        auto p = makeProcessor();
+        p->prepareToPlay(rate, blockSize);
+        for (int index : { 28, 34, 38, 44 })
+            p->parameters[index]->setValue(1.0f);
+        std::vector<float> out;
+        for (int block = 0; block < 12; ++block)
+        {
+            juce::MidiBuffer notes;
+            if (block == 1 || block == 4)
+                notes.addEvent(juce::MidiMessage::noteOn(1, block == 1 ? 60 : 67, (juce::uint8) 100), 0);
+            if (block == 8)
+                notes.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+            juce::AudioBuffer<float> audio(2, blockSize);
+            audio.clear();
+            renderBlock(*p, audio, notes);
+            for (int s = 0; s < blockSize; ++s)
+                out.push_back(audio.getSample(1, s));
+        }
+        return out;
+    };
+    const auto held = render(192000.0, 2000);
+    const auto frames = render(48000.0, 500);
+    ASSERT_EQ(held.size(), frames.size() * 4);
+    double peak = 0.0;
+    for (size_t j = 0; j < frames.size(); ++j)
+    {
+        peak = std::max(peak, (double) std::abs(frames[j]));
+        for (size_t r = 0; r < 4; ++r)
+            ASSERT_EQ(std::memcmp(&held[4 * j + r], &frames[j], sizeof(float)), 0) << "frame " << j << ", copy " << r;
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
 TEST(ProcessorLifecycle, ReleaseResourcesBeforePrepareKeepsTheUnitsAndSilencesTheTail)
 {
     // A released note rings on in a long delay and the reverb; releasing the
