@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "CpuFeatures.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -126,26 +128,110 @@ struct CascadeLanes
 // Puts x into lane 0 and lanes 0..2 of `low` into lanes 1..3: [x, l0, l1, l2].
 // With x taken from lane 3 of the previous vector this shifts a wavefront by
 // one lane. SSE2 only (no palignr), two shuffles.
-inline __m128 shiftIn(__m128 fromLane3, __m128 low) noexcept
+inline __attribute__((always_inline)) __m128 shiftIn(__m128 fromLane3, __m128 low) noexcept
 {
     const __m128 t = _mm_shuffle_ps(fromLane3, low, _MM_SHUFFLE(0, 0, 3, 3)); // [p3, p3, l0, l0]
     return _mm_shuffle_ps(t, low, _MM_SHUFFLE(2, 1, 2, 0));                   // [p3, l0, l1, l2]
 }
 
-// Biquad::process in four lanes, the same operations in the same order.
-inline __m128 sectionStep(__m128 x, __m128& x1, __m128& x2, __m128& y1, __m128& y2, const CascadeLanes& c,
-                          int v) noexcept
+// Biquad::process in four lanes, the same operations in the same order. The
+// new output goes to y2 and the input to x2, whose old values it no longer
+// needs: the caller swaps the roles of the pairs on the next step instead of
+// moving registers.
+inline __attribute__((always_inline)) void sectionStep(__m128 x, __m128 x1, __m128& x2, __m128 y1, __m128& y2,
+                                                      const CascadeLanes& c, int v) noexcept
 {
-    const __m128 y = _mm_sub_ps(
+    y2 = _mm_sub_ps(
         _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(c.b0 + v), x), _mm_mul_ps(_mm_load_ps(c.b1 + v), x1)),
                               _mm_mul_ps(_mm_load_ps(c.b2 + v), x2)),
                    _mm_mul_ps(_mm_load_ps(c.a1 + v), y1)),
         _mm_mul_ps(_mm_load_ps(c.a2 + v), y2));
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
+    x2 = x;
+}
+
+// One wavefront step for lanes 0..11 whose newest outputs are in y1 (and
+// inputs in x1); afterwards the newest are in y2 and x2.
+template <int lane>
+inline __attribute__((always_inline)) float wavefrontStep(float input, const CascadeLanes& c, __m128 (&x1)[3],
+                                                           __m128 (&x2)[3], __m128 (&y1)[3], __m128 (&y2)[3]) noexcept
+{
+    const __m128 inA = shiftIn(_mm_set1_ps(input), y1[0]);
+    const __m128 inB = shiftIn(y1[0], y1[1]);
+    const __m128 inC = shiftIn(y1[1], y1[2]);
+    sectionStep(inA, x1[0], x2[0], y1[0], y2[0], c, 0);
+    sectionStep(inB, x1[1], x2[1], y1[1], y2[1], c, 4);
+    sectionStep(inC, x1[2], x2[2], y1[2], y2[2], c, 8);
+    return _mm_cvtss_f32(_mm_shuffle_ps(y2[2], y2[2], _MM_SHUFFLE(lane, lane, lane, lane)));
+}
+
+// The steps in which every lane works: t = last .. n - 1, the output of step
+// t (lane `last` = 8 + lane, in the third vector) going to samples[t - last].
+// Two steps per round, the second with the pairs' roles swapped. Compiled
+// twice: for the baseline (SSE2) and with AVX's three-operand encoding of the
+// same instructions, which needs no copies before each multiply.
+template <int lane>
+inline __attribute__((always_inline)) void cascadeSteps(CascadeLanes& c, float* samples, int n) noexcept
+{
+    constexpr int last = 8 + lane;
+    __m128 x1[3], x2[3], y1[3], y2[3];
+    for (int v = 0; v < 3; ++v)
+    {
+        x1[v] = _mm_load_ps(c.x1 + 4 * v), x2[v] = _mm_load_ps(c.x2 + 4 * v);
+        y1[v] = _mm_load_ps(c.y1 + 4 * v), y2[v] = _mm_load_ps(c.y2 + 4 * v);
+    }
+    int t = last;
+    for (; t + 1 < n; t += 2)
+    {
+        samples[t - last] = wavefrontStep<lane>(samples[t], c, x1, x2, y1, y2);
+        samples[t + 1 - last] = wavefrontStep<lane>(samples[t + 1], c, x2, x1, y2, y1);
+    }
+    const bool odd = t < n;
+    if (odd)
+        samples[t - last] = wavefrontStep<lane>(samples[t], c, x1, x2, y1, y2);
+    for (int v = 0; v < 3; ++v)
+    {
+        _mm_store_ps(c.x1 + 4 * v, odd ? x2[v] : x1[v]), _mm_store_ps(c.x2 + 4 * v, odd ? x1[v] : x2[v]);
+        _mm_store_ps(c.y1 + 4 * v, odd ? y2[v] : y1[v]), _mm_store_ps(c.y2 + 4 * v, odd ? y1[v] : y2[v]);
+    }
+}
+
+template <int lane>
+void fullStepsBaseline(CascadeLanes& c, float* samples, int n) noexcept
+{
+    cascadeSteps<lane>(c, samples, n);
+}
+
+#ifdef ZV_HAS_AVX_DISPATCH
+template <int lane>
+__attribute__((target("avx"))) void fullStepsAvx(CascadeLanes& c, float* samples, int n) noexcept
+{
+    cascadeSteps<lane>(c, samples, n);
+}
+#endif
+
+template <int lane>
+void fullStepsFor(CascadeLanes& c, float* samples, int n) noexcept
+{
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx)
+    {
+        fullStepsAvx<lane>(c, samples, n);
+        return;
+    }
+#endif
+    fullStepsBaseline<lane>(c, samples, n);
+}
+
+// Steps last .. n - 1 for a cascade of 9..12 sections.
+void fullSteps(CascadeLanes& c, float* samples, int last, int n) noexcept
+{
+    switch (last)
+    {
+        case 8: fullStepsFor<0>(c, samples, n); break;
+        case 9: fullStepsFor<1>(c, samples, n); break;
+        case 10: fullStepsFor<2>(c, samples, n); break;
+        default: fullStepsFor<3>(c, samples, n); break;
+    }
 }
 #endif
 } // namespace
@@ -157,7 +243,7 @@ void processBiquadCascade(Biquad* const* sections, int count, float* samples, in
     const int last = count - 1;
 
 #if defined(__SSE2__) || defined(_M_X64)
-    if (n > last)
+    if (count >= 9 && n > last)
     {
         // Wavefront: at step t section k works on sample t - k, so every
         // section of a step is independent of the others and the step runs in
@@ -182,27 +268,7 @@ void processBiquadCascade(Biquad* const* sections, int count, float* samples, in
             c.step(0, samples[t]);
         }
 
-        __m128 x1a = _mm_load_ps(c.x1), x1b = _mm_load_ps(c.x1 + 4), x1c = _mm_load_ps(c.x1 + 8);
-        __m128 x2a = _mm_load_ps(c.x2), x2b = _mm_load_ps(c.x2 + 4), x2c = _mm_load_ps(c.x2 + 8);
-        __m128 y1a = _mm_load_ps(c.y1), y1b = _mm_load_ps(c.y1 + 4), y1c = _mm_load_ps(c.y1 + 8);
-        __m128 y2a = _mm_load_ps(c.y2), y2b = _mm_load_ps(c.y2 + 4), y2c = _mm_load_ps(c.y2 + 8);
-        alignas(16) float out[CascadeLanes::lanes];
-        for (int t = last; t < n; ++t)
-        {
-            const __m128 inA = shiftIn(_mm_set1_ps(samples[t]), y1a);
-            const __m128 inB = shiftIn(y1a, y1b);
-            const __m128 inC = shiftIn(y1b, y1c);
-            sectionStep(inA, x1a, x2a, y1a, y2a, c, 0);
-            sectionStep(inB, x1b, x2b, y1b, y2b, c, 4);
-            sectionStep(inC, x1c, x2c, y1c, y2c, c, 8);
-            const __m128 lastVector = last < 4 ? y1a : (last < 8 ? y1b : y1c);
-            _mm_store_ps(out, lastVector);
-            samples[t - last] = out[last & 3];
-        }
-        _mm_store_ps(c.x1, x1a), _mm_store_ps(c.x1 + 4, x1b), _mm_store_ps(c.x1 + 8, x1c);
-        _mm_store_ps(c.x2, x2a), _mm_store_ps(c.x2 + 4, x2b), _mm_store_ps(c.x2 + 8, x2c);
-        _mm_store_ps(c.y1, y1a), _mm_store_ps(c.y1 + 4, y1b), _mm_store_ps(c.y1 + 8, y1c);
-        _mm_store_ps(c.y2, y2a), _mm_store_ps(c.y2 + 4, y2b), _mm_store_ps(c.y2 + 8, y2c);
+        fullSteps(c, samples, last, n);
 
         // Draining: lanes that have already seen the block's last sample rest.
         for (int t = n; t < n + last; ++t)
@@ -221,7 +287,7 @@ void processBiquadCascade(Biquad* const* sections, int count, float* samples, in
     }
 #endif
 
-    // Short blocks (or no SSE2): one section at a time over the block.
+    // Short blocks, short cascades (or no SSE2): one section at a time over the block.
     for (int k = 0; k < count; ++k)
     {
         Biquad& s = *sections[k];

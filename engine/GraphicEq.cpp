@@ -1,5 +1,7 @@
 #include "GraphicEq.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +98,70 @@ struct BandLanes
         out[k] = output;
     }
 };
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The steps in which every band works, t = last .. n - 1 (last = 6): the
+// output of step t goes to samples[t - last]. Compiled twice: for the
+// baseline (SSE2) and with AVX's three-operand encoding of the same
+// instructions.
+inline __attribute__ ((always_inline)) void bandStepsKernel (BandLanes& c, float* samples, int n, float gain) noexcept
+{
+    constexpr int last = GraphicEq::numBands - 1;
+    const __m128 b0a = _mm_load_ps (c.b0), b0b = _mm_load_ps (c.b0 + 4);
+    const __m128 b1a = _mm_load_ps (c.b1), b1b = _mm_load_ps (c.b1 + 4);
+    const __m128 b2a = _mm_load_ps (c.b2), b2b = _mm_load_ps (c.b2 + 4);
+    const __m128 a1a = _mm_load_ps (c.a1), a1b = _mm_load_ps (c.a1 + 4);
+    const __m128 a2a = _mm_load_ps (c.a2), a2b = _mm_load_ps (c.a2 + 4);
+    __m128 s1a = _mm_load_ps (c.s1), s1b = _mm_load_ps (c.s1 + 4);
+    __m128 s2a = _mm_load_ps (c.s2), s2b = _mm_load_ps (c.s2 + 4);
+    __m128 outA = _mm_load_ps (c.out), outB = _mm_load_ps (c.out + 4);
+    for (int t = last; t < n; ++t)
+    {
+        // Inputs: [x, out0, out1, out2] and [out3, out4, out5, out6].
+        const __m128 tA = _mm_shuffle_ps (_mm_set1_ps (samples[t]), outA, _MM_SHUFFLE (0, 0, 3, 3));
+        const __m128 inA = _mm_shuffle_ps (tA, outA, _MM_SHUFFLE (2, 1, 2, 0));
+        const __m128 tB = _mm_shuffle_ps (outA, outB, _MM_SHUFFLE (0, 0, 3, 3));
+        const __m128 inB = _mm_shuffle_ps (tB, outB, _MM_SHUFFLE (2, 1, 2, 0));
+
+        outA = _mm_add_ps (_mm_mul_ps (b0a, inA), s1a);
+        outB = _mm_add_ps (_mm_mul_ps (b0b, inB), s1b);
+        s1a = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1a, inA), _mm_mul_ps (a1a, outA)), s2a);
+        s1b = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1b, inB), _mm_mul_ps (a1b, outB)), s2b);
+        s2a = _mm_sub_ps (_mm_mul_ps (b2a, inA), _mm_mul_ps (a2a, outA));
+        s2b = _mm_sub_ps (_mm_mul_ps (b2b, inB), _mm_mul_ps (a2b, outB));
+
+        // Band 6 is lane 2 of the second vector.
+        samples[t - last] = _mm_cvtss_f32 (_mm_shuffle_ps (outB, outB, _MM_SHUFFLE (2, 2, 2, 2))) * gain;
+    }
+    _mm_store_ps (c.s1, s1a), _mm_store_ps (c.s1 + 4, s1b);
+    _mm_store_ps (c.s2, s2a), _mm_store_ps (c.s2 + 4, s2b);
+    _mm_store_ps (c.out, outA), _mm_store_ps (c.out + 4, outB);
+}
+
+void bandStepsBaseline (BandLanes& c, float* samples, int n, float gain) noexcept
+{
+    bandStepsKernel (c, samples, n, gain);
+}
+
+#ifdef ZV_HAS_AVX_DISPATCH
+__attribute__ ((target ("avx"))) void bandStepsAvx (BandLanes& c, float* samples, int n, float gain) noexcept
+{
+    bandStepsKernel (c, samples, n, gain);
+}
+#endif
+
+void bandSteps (BandLanes& c, float* samples, int n, float gain) noexcept
+{
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx)
+    {
+        bandStepsAvx (c, samples, n, gain);
+        return;
+    }
+#endif
+    bandStepsBaseline (c, samples, n, gain);
+}
+#endif
 } // namespace
 
 void GraphicEq::processBlock (float* samples, int n) noexcept
@@ -159,42 +225,13 @@ void GraphicEq::processBands (float* samples, int n) noexcept
             c.step (0, samples[t]);
         }
 
-        const __m128 b0a = _mm_load_ps (c.b0), b0b = _mm_load_ps (c.b0 + 4);
-        const __m128 b1a = _mm_load_ps (c.b1), b1b = _mm_load_ps (c.b1 + 4);
-        const __m128 b2a = _mm_load_ps (c.b2), b2b = _mm_load_ps (c.b2 + 4);
-        const __m128 a1a = _mm_load_ps (c.a1), a1b = _mm_load_ps (c.a1 + 4);
-        const __m128 a2a = _mm_load_ps (c.a2), a2b = _mm_load_ps (c.a2 + 4);
-        __m128 s1a = _mm_load_ps (c.s1), s1b = _mm_load_ps (c.s1 + 4);
-        __m128 s2a = _mm_load_ps (c.s2), s2b = _mm_load_ps (c.s2 + 4);
-        __m128 outA = _mm_load_ps (c.out), outB = _mm_load_ps (c.out + 4);
-        const float gain = outputGain;
-        for (int t = last; t < n; ++t)
-        {
-            // Inputs: [x, out0, out1, out2] and [out3, out4, out5, out6].
-            const __m128 tA = _mm_shuffle_ps (_mm_set1_ps (samples[t]), outA, _MM_SHUFFLE (0, 0, 3, 3));
-            const __m128 inA = _mm_shuffle_ps (tA, outA, _MM_SHUFFLE (2, 1, 2, 0));
-            const __m128 tB = _mm_shuffle_ps (outA, outB, _MM_SHUFFLE (0, 0, 3, 3));
-            const __m128 inB = _mm_shuffle_ps (tB, outB, _MM_SHUFFLE (2, 1, 2, 0));
-
-            outA = _mm_add_ps (_mm_mul_ps (b0a, inA), s1a);
-            outB = _mm_add_ps (_mm_mul_ps (b0b, inB), s1b);
-            s1a = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1a, inA), _mm_mul_ps (a1a, outA)), s2a);
-            s1b = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1b, inB), _mm_mul_ps (a1b, outB)), s2b);
-            s2a = _mm_sub_ps (_mm_mul_ps (b2a, inA), _mm_mul_ps (a2a, outA));
-            s2b = _mm_sub_ps (_mm_mul_ps (b2b, inB), _mm_mul_ps (a2b, outB));
-
-            // Band 6 is lane 2 of the second vector.
-            samples[t - last] = _mm_cvtss_f32 (_mm_shuffle_ps (outB, outB, _MM_SHUFFLE (2, 2, 2, 2))) * gain;
-        }
-        _mm_store_ps (c.s1, s1a), _mm_store_ps (c.s1 + 4, s1b);
-        _mm_store_ps (c.s2, s2a), _mm_store_ps (c.s2 + 4, s2b);
-        _mm_store_ps (c.out, outA), _mm_store_ps (c.out + 4, outB);
+        bandSteps (c, samples, n, outputGain);
 
         for (int t = n; t < n + last; ++t)
         {
             for (int k = last; k > t - n; --k)
                 c.step (k, c.out[k - 1]);
-            samples[t - last] = c.out[last] * gain;
+            samples[t - last] = c.out[last] * outputGain;
         }
     }
     else

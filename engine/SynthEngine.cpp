@@ -1,5 +1,7 @@
 #include "SynthEngine.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,34 @@ namespace
 {
 // Gains of the fixed voicing equaliser, dB, for the bands 120 Hz .. 12 kHz.
 constexpr double voicingEqGain[7] = { 3.5, 4.5, 0.5, 0.5, -4.5, -5.5, -5.5 };
+
+// The oscillator's phase after n steps (std::trunc is one rounding
+// instruction where SSE4.1 exists, which AVX implies).
+inline __attribute__((always_inline)) float phaseAfter(float phase, float increment, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = phase + increment;
+        phase = x - std::trunc(x + 0.5f);
+    }
+    return phase;
+}
+
+#ifdef ZV_HAS_AVX_DISPATCH
+__attribute__((target("avx"))) float phaseAfterAvx(float phase, float increment, int n) noexcept
+{
+    return phaseAfter(phase, increment, n);
+}
+#endif
+
+float phaseAfterAnyCpu(float phase, float increment, int n) noexcept
+{
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx)
+        return phaseAfterAvx(phase, increment, n);
+#endif
+    return phaseAfter(phase, increment, n);
+}
 
 bool sameBits(float a, float b) noexcept
 {
@@ -125,14 +155,9 @@ bool SynthEngine::modulationReachesVoices(float increment) const noexcept
 float SynthEngine::advanceOscillator(float increment, int n) noexcept
 {
     // advanceModulation's oscillator and fade steps, n times.
-    float phase = modLfo.phase;
+    const float phase = phaseAfterAnyCpu(modLfo.phase, increment, n);
     float fade = onsetFade;
     const float fadeStep = onsetFadeStep;
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = phase + increment;
-        phase = x - std::trunc(x + 0.5f);
-    }
     // A fade that has reached 1 stays 1.
     if (fade < 1.0f)
         for (int i = 0; i < n; ++i)

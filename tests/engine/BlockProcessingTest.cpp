@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Biquad.h"
+#include "CpuFeatures.h"
 #include "GraphicEq.h"
 #include "Reverb.h"
 #include "ScopedFlushDenormals.h"
@@ -24,6 +25,25 @@ using enginetest::ScopedFlushDenormals;
 const int blockLengths[] = { 1, 7, 10, 11, 12, 37, 100, 256, 300, 1000, 3 };
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/** Runs `test` with the AVX copies of the block loops (where the processor has
+    AVX) and with the baseline copies. */
+template <typename Test>
+void onEveryCpuPath(Test&& test)
+{
+#ifdef ZV_HAS_AVX_DISPATCH
+    const bool saved = cpuHasAvx;
+    for (const bool avx : { saved, false })
+    {
+        SCOPED_TRACE(avx ? "AVX copies" : "baseline copies");
+        cpuHasAvx = avx;
+        test();
+    }
+    cpuHasAvx = saved;
+#else
+    test();
+#endif
+}
 
 /** Tone, exact silence, a different tone, silence again: the input of a test. */
 float testSignal(int n)
@@ -50,66 +70,69 @@ void forEachBlock(int total, Block&& block)
 
 TEST(BlockProcessing, BiquadCascadeEqualsItsSectionsInTurnForEveryLengthAndCount)
 {
-    for (int count = 1; count <= 12; ++count)
-    {
-        std::vector<Biquad> fast((size_t) count), reference((size_t) count);
-        for (int k = 0; k < count; ++k)
+    onEveryCpuPath([] {
+        for (int count = 1; count <= 12; ++count)
         {
-            computeBiquadCoefficients(fast[(size_t) k], k % 3 == 0 ? BiquadType::highpass : BiquadType::peaking,
-                                      80.0 * (k + 1), 44100.0, 1.2, (k % 5) * 2.5 - 5.0, true);
-            reference[(size_t) k] = fast[(size_t) k];
-        }
-        std::vector<Biquad*> sections;
-        for (auto& s : fast)
-            sections.push_back(&s);
-
-        std::vector<float> samples(2000);
-        forEachBlock(70000, [&](int start, int n) {
-            for (int i = 0; i < n; ++i)
-                samples[(size_t) i] = testSignal(start + i);
-            processBiquadCascade(sections.data(), count, samples.data(), n);
-            for (int i = 0; i < n; ++i)
+            std::vector<Biquad> fast((size_t) count), reference((size_t) count);
+            for (int k = 0; k < count; ++k)
             {
-                float y = testSignal(start + i);
-                for (auto& s : reference)
-                    y = s.process(y);
-                ASSERT_TRUE(sameBits(samples[(size_t) i], y))
-                    << count << " sections, sample " << start + i << ": " << samples[(size_t) i] << " vs " << y;
+                computeBiquadCoefficients(fast[(size_t) k], k % 3 == 0 ? BiquadType::highpass : BiquadType::peaking,
+                                          80.0 * (k + 1), 44100.0, 1.2, (k % 5) * 2.5 - 5.0, true);
+                reference[(size_t) k] = fast[(size_t) k];
             }
-        });
-        ASSERT_EQ(std::memcmp(fast.data(), reference.data(), sizeof(Biquad) * (size_t) count), 0) << count;
-    }
+            std::vector<Biquad*> sections;
+            for (auto& s : fast)
+                sections.push_back(&s);
+
+            std::vector<float> samples(2000);
+            forEachBlock(70000, [&](int start, int n) {
+                for (int i = 0; i < n; ++i)
+                    samples[(size_t) i] = testSignal(start + i);
+                processBiquadCascade(sections.data(), count, samples.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    float y = testSignal(start + i);
+                    for (auto& s : reference)
+                        y = s.process(y);
+                    ASSERT_TRUE(sameBits(samples[(size_t) i], y))
+                        << count << " sections, sample " << start + i << ": " << samples[(size_t) i] << " vs " << y;
+                }
+            });
+            ASSERT_EQ(std::memcmp(fast.data(), reference.data(), sizeof(Biquad) * (size_t) count), 0) << count;
+        }
+    });
 }
 
 TEST(BlockProcessing, GraphicEqBlocksEqualSamplesThroughSoundSilenceAndGainChanges)
 {
-    ScopedFlushDenormals flush;
-    GraphicEq fast(44100.0f), reference(44100.0f);
-    const float gains[8] = { 0.9f, 0.2f, 0.5f, 0.7f, 0.35f, 0.6f, 0.8f, 0.55f };
-    for (int b = 0; b < 8; ++b)
-    {
-        fast.setBand(b, gains[b]);
-        reference.setBand(b, gains[b]);
-    }
-    std::vector<float> samples(2000);
-    int blocks = 0;
-    forEachBlock(100000, [&](int start, int n) {
-        if (++blocks % 40 == 0)
+    onEveryCpuPath([] {
+        ScopedFlushDenormals flush;
+        GraphicEq fast(44100.0f), reference(44100.0f);
+        const float gains[8] = { 0.9f, 0.2f, 0.5f, 0.7f, 0.35f, 0.6f, 0.8f, 0.55f };
+        for (int b = 0; b < 8; ++b)
         {
-            // A gain change between blocks ends any rest.
-            const float g = 0.3f + 0.01f * (float) (blocks % 50);
-            fast.setBand(blocks % 8, g);
-            reference.setBand(blocks % 8, g);
+            fast.setBand(b, gains[b]);
+            reference.setBand(b, gains[b]);
         }
-        for (int i = 0; i < n; ++i)
-            samples[(size_t) i] = testSignal(start + i);
-        fast.processBlock(samples.data(), n);
-        for (int i = 0; i < n; ++i)
-        {
-            const float y = reference.process(testSignal(start + i));
-            ASSERT_TRUE(sameBits(samples[(size_t) i], y)) << "sample " << start + i << ": " << samples[(size_t) i]
-                                                          << " vs " << y;
-        }
+        std::vector<float> samples(2000);
+        int blocks = 0;
+        forEachBlock(100000, [&](int start, int n) {
+            if (++blocks % 40 == 0)
+            {
+                // A gain change between blocks ends any rest.
+                const float g = 0.3f + 0.01f * (float) (blocks % 50);
+                fast.setBand(blocks % 8, g);
+                reference.setBand(blocks % 8, g);
+            }
+            for (int i = 0; i < n; ++i)
+                samples[(size_t) i] = testSignal(start + i);
+            fast.processBlock(samples.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = reference.process(testSignal(start + i));
+                ASSERT_TRUE(sameBits(samples[(size_t) i], y)) << "sample " << start + i << ": " << samples[(size_t) i]
+                                                              << " vs " << y;
+            }
     });
     // Same states: the same response to a final impulse.
     for (int i = 0; i < 3000; ++i)
@@ -119,6 +142,7 @@ TEST(BlockProcessing, GraphicEqBlocksEqualSamplesThroughSoundSilenceAndGainChang
         fast.processBlock(&x, 1);
         ASSERT_TRUE(sameBits(x, y)) << "impulse sample " << i;
     }
+    });
 }
 
 TEST(BlockProcessing, ReverbBlocksEqualFramesAndItsSkippedRestLeavesTheSameState)
@@ -234,39 +258,40 @@ TEST(BlockProcessing, EngineBlocksEqualSamplesWithNotesModulationAndRest)
         { "filter modulation, brass", 48000.0f, { { 16, 90 }, { 17, 0 }, { 4, 1 }, { 5, 100 } } },
         { "ensemble bypassed, onset at once", 44100.0f, { { 63, 1 }, { 14, 0 }, { 16, 40 } } },
     };
-    for (const auto& scene : scenes)
-    {
-        auto fast = makeEngine(scene.rate, scene.values);
-        auto reference = makeEngine(scene.rate, scene.values);
-        // Notes on and off between blocks, the tune moved once, a long
-        // silence for the strings chain to come to rest, then notes again.
-        const struct { int at, note; bool on; } events[] = {
-            { 0, 60, true }, { 2000, 64, true }, { 9000, 60, false }, { 9000, 64, false },
-            { 60000, 67, true }, { 70000, 67, false },
-        };
-        std::vector<float> block(2000);
-        size_t next = 0;
-        forEachBlock(90000, [&](int start, int n) {
-            for (; next < std::size(events) && events[next].at <= start; ++next)
-                for (SynthEngine* e : { fast.get(), reference.get() })
-                    events[next].on ? e->noteOn(events[next].note) : e->noteOff(events[next].note);
-            if (start >= 30000 && start < 30300)
-                for (SynthEngine* e : { fast.get(), reference.get() })
-                    e->setParameter(45, 70);
-            fast->renderBlock(block.data(), n);
-            for (int i = 0; i < n; ++i)
-            {
-                const float y = reference->renderSample();
-                ASSERT_TRUE(sameBits(block[(size_t) i], y))
-                    << scene.name << ", sample " << start + i << ": " << block[(size_t) i] << " vs " << y;
-            }
-        });
-        EXPECT_EQ(std::memcmp(fast->voicingEq, reference->voicingEq, sizeof fast->voicingEq), 0) << scene.name;
-        EXPECT_EQ(std::memcmp(fast->stringsEq, reference->stringsEq, sizeof fast->stringsEq), 0) << scene.name;
-        EXPECT_EQ(std::memcmp(&fast->highpass, &reference->highpass, sizeof fast->highpass), 0) << scene.name;
-        EXPECT_TRUE(sameBits(fast->modLfo.phase, reference->modLfo.phase)) << scene.name;
-        EXPECT_TRUE(sameBits(fast->onsetFade, reference->onsetFade)) << scene.name;
-        EXPECT_TRUE(sameBits(fast->getLfoValue(), reference->getLfoValue())) << scene.name;
-        EXPECT_EQ(fast->voices.tune, reference->voices.tune) << scene.name;
+    onEveryCpuPath([&] {
+        for (const auto& scene : scenes)
+        {
+            auto fast = makeEngine(scene.rate, scene.values);
+            auto reference = makeEngine(scene.rate, scene.values);
+            // Notes on and off between blocks, the tune moved once, a long
+            // silence for the strings chain to come to rest, then notes again.
+            const struct { int at, note; bool on; } events[] = {
+                { 0, 60, true }, { 2000, 64, true }, { 9000, 60, false }, { 9000, 64, false },
+                { 60000, 67, true }, { 70000, 67, false },
+            };
+            std::vector<float> block(2000);
+            size_t next = 0;
+            forEachBlock(90000, [&](int start, int n) {
+                for (; next < std::size(events) && events[next].at <= start; ++next)
+                    for (SynthEngine* e : { fast.get(), reference.get() })
+                        events[next].on ? e->noteOn(events[next].note) : e->noteOff(events[next].note);
+                if (start >= 30000 && start < 30300)
+                    for (SynthEngine* e : { fast.get(), reference.get() })
+                        e->setParameter(45, 70);
+                fast->renderBlock(block.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float y = reference->renderSample();
+                    ASSERT_TRUE(sameBits(block[(size_t) i], y))
+                        << scene.name << ", sample " << start + i << ": " << block[(size_t) i] << " vs " << y;
+                }
+            });
+            EXPECT_EQ(std::memcmp(fast->voicingEq, reference->voicingEq, sizeof fast->voicingEq), 0) << scene.name;
+            EXPECT_EQ(std::memcmp(fast->stringsEq, reference->stringsEq, sizeof fast->stringsEq), 0) << scene.name;
+            EXPECT_EQ(std::memcmp(&fast->highpass, &reference->highpass, sizeof fast->highpass), 0) << scene.name;
+            EXPECT_TRUE(sameBits(fast->modLfo.phase, reference->modLfo.phase)) << scene.name;
+            EXPECT_TRUE(sameBits(fast->onsetFade, reference->onsetFade)) << scene.name;
+            EXPECT_TRUE(sameBits(fast->getLfoValue(), reference->getLfoValue())) << scene.name;
+            EXPECT_EQ(fast->voices.tune, reference->voices.tune) << scene.name;
+        }    });
     }
-}
