@@ -13,9 +13,12 @@
 #include "SynthEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include "CpuFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <immintrin.h>
 #endif
 
 void ZorvanVeltraneAudioProcessor::createDspModules(float sampleRate)
@@ -101,12 +104,14 @@ void ZorvanVeltraneAudioProcessor::hardClip(float& x) noexcept
         x = (std::abs(x + 1.0f) - std::abs(x - 1.0f)) * 0.5f;
 }
 
-void ZorvanVeltraneAudioProcessor::hardClipBlock(float* x, int n) noexcept
+namespace
+{
+#if defined(__SSE2__) || defined(_M_X64)
+// hardClip in four lanes: the formula for every sample, then the exact limits
+// where x >= 1 or x <= -1 (NaN fails both tests, as it does in hardClip).
+void clipSamplesSse2(float* x, int n) noexcept
 {
     int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // hardClip in four lanes: the same formula, then the exact limits where
-    // x >= 1 or x <= -1 (NaN fails both tests, as it does in hardClip).
     const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f), half = _mm_set1_ps(0.5f);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (; i + 4 <= n; i += 4)
@@ -121,9 +126,51 @@ void ZorvanVeltraneAudioProcessor::hardClipBlock(float* x, int n) noexcept
         r = _mm_or_ps(_mm_and_ps(high, one), _mm_andnot_ps(high, r));
         _mm_storeu_ps(x + i, r);
     }
-#endif
     for (; i < n; ++i)
+        ZorvanVeltraneAudioProcessor::hardClip(x[i]);
+}
+#endif
+
+#ifdef ZV_HAS_AVX_DISPATCH
+// The same in eight lanes.
+__attribute__((target("avx"))) void clipSamplesAvx(float* x, int n) noexcept
+{
+    int i = 0;
+    const __m256 one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256 y = _mm256_mul_ps(_mm256_sub_ps(_mm256_and_ps(_mm256_add_ps(v, one), magnitude),
+                                                     _mm256_and_ps(_mm256_sub_ps(v, one), magnitude)),
+                                       half);
+        const __m256 high = _mm256_cmp_ps(v, one, _CMP_GE_OQ);
+        const __m256 low = _mm256_cmp_ps(v, minusOne, _CMP_LE_OQ);
+        __m256 r = _mm256_or_ps(_mm256_and_ps(low, minusOne), _mm256_andnot_ps(low, y));
+        r = _mm256_or_ps(_mm256_and_ps(high, one), _mm256_andnot_ps(high, r));
+        _mm256_storeu_ps(x + i, r);
+    }
+    for (; i < n; ++i)
+        ZorvanVeltraneAudioProcessor::hardClip(x[i]);
+}
+#endif
+} // namespace
+
+void ZorvanVeltraneAudioProcessor::hardClipBlock(float* x, int n) noexcept
+{
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx)
+    {
+        clipSamplesAvx(x, n);
+        return;
+    }
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    clipSamplesSse2(x, n);
+#else
+    for (int i = 0; i < n; ++i)
         hardClip(x[i]);
+#endif
 }
 
 void ZorvanVeltraneAudioProcessor::renderFrames(float* left, float* right, int n) noexcept

@@ -115,6 +115,8 @@ public:
 
     /** Limits a sample to -1..1 (the last step of every frame). */
     static void hardClip(float& x) noexcept;
+    /** hardClip on n samples in place, in vector lanes, bit for bit the same. */
+    static void hardClipBlock(float* x, int n) noexcept;
 
     /** Display text of a parameter's current value. */
     juce::String getParameterValueText(int index);
@@ -276,7 +278,6 @@ private:
     void resetDspModules();
     // n frames of the engine and the effect chain (n <= maxChunkFrames).
     void renderFrames(float* left, float* right, int n) noexcept;
-    static void hardClipBlock(float* x, int n) noexcept;
     static constexpr int maxChunkFrames = 256;
     float chunkLeft[maxChunkFrames] {};
     float chunkRight[maxChunkFrames] {};

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "CpuFeatures.h"
+
 
 namespace
 {
@@ -48,85 +47,86 @@ uint32_t bitsOf (float v) noexcept
     std::memcpy (&b, &v, sizeof b);
     return b;
 }
-} // namespace
 
-uint32_t ReverbLine::allPassBlock (float* io, int n) noexcept
+// The block loops below are plain loops over distinct arrays that the
+// compiler turns into vector code lane by lane (the same operations on every
+// value); compiled twice, for the baseline and for AVX's wider registers.
+
+// count all-pass steps over one stretch of a line (each position once, so the
+// steps do not depend on each other). Returns the written values' bits, or-ed.
+inline __attribute__ ((always_inline)) uint32_t allPassStretch (float* __restrict b, float* __restrict u,
+                                                                int count) noexcept
 {
     uint32_t written = 0;
-    int done = 0;
-    while (done < n)
+    for (int j = 0; j < count; ++j)
     {
-        // One stretch up to the end of the line: each position once, so the
-        // steps of the stretch do not depend on each other.
-        const int count = std::min (n - done, length - index);
-        float* b = buffer.data() + index;
-        float* u = io + done;
-        int j = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-        const __m128 half = _mm_set1_ps (0.5f);
-        __m128i bits = _mm_setzero_si128();
-        for (; j + 4 <= count; j += 4)
-        {
-            const __m128 s = _mm_loadu_ps (b + j);
-            const __m128 x = _mm_loadu_ps (u + j);
-            const __m128 y = _mm_sub_ps (s, _mm_mul_ps (half, x));
-            const __m128 w = _mm_add_ps (_mm_mul_ps (half, y), x);
-            _mm_storeu_ps (b + j, w);
-            _mm_storeu_ps (u + j, y);
-            bits = _mm_or_si128 (bits, _mm_castps_si128 (w));
-        }
-        alignas (16) uint32_t lanes[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), bits);
-        written |= lanes[0] | lanes[1] | lanes[2] | lanes[3];
-#endif
-        for (; j < count; ++j)
-        {
-            const float s = b[j];
-            const float y = s - 0.5f * u[j];
-            const float w = 0.5f * y + u[j];
-            b[j] = w;
-            u[j] = y;
-            written |= bitsOf (w);
-        }
-        index += count;
-        if (index >= length)
-            index = 0;
+        const float s = b[j];
+        const float y = s - 0.5f * u[j];
+        const float w = 0.5f * y + u[j];
+        b[j] = w;
+        u[j] = y;
+        written |= bitsOf (w);
+    }
+    return written;
+}
+
+inline __attribute__ ((always_inline)) uint32_t copyStretch (float* __restrict b, const float* __restrict v,
+                                                             int count) noexcept
+{
+    uint32_t written = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        b[j] = v[j];
+        written |= bitsOf (v[j]);
+    }
+    return written;
+}
+
+// n all-pass steps of a line in place (n may exceed the length), stretch by stretch.
+inline __attribute__ ((always_inline)) uint32_t allPassBlock (ReverbLine& line, float* io, int n) noexcept
+{
+    uint32_t written = 0;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min (n - done, line.length - line.index);
+        written |= allPassStretch (line.buffer.data() + line.index, io + done, count);
+        line.index += count;
+        if (line.index >= line.length)
+            line.index = 0;
         done += count;
     }
     return written;
 }
 
-void ReverbLine::readOldest (float* u, int offset, int n) const noexcept
+// n writes in order; returns their bits, or-ed.
+inline __attribute__ ((always_inline)) uint32_t writeBlock (ReverbLine& line, const float* v, int n) noexcept
 {
-    int p = (index + offset) % length;
+    uint32_t written = 0;
     for (int done = 0; done < n;)
     {
-        const int count = std::min (n - done, length - p);
-        std::memcpy (u + done, buffer.data() + p, sizeof (float) * static_cast<std::size_t> (count));
+        const int count = std::min (n - done, line.length - line.index);
+        written |= copyStretch (line.buffer.data() + line.index, v + done, count);
+        line.index += count;
+        if (line.index >= line.length)
+            line.index = 0;
+        done += count;
+    }
+    return written;
+}
+
+// The n values at the positions offset .. offset + n - 1 past the index (n <= length).
+void readAhead (const ReverbLine& line, float* u, int offset, int n) noexcept
+{
+    int p = (line.index + offset) % line.length;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min (n - done, line.length - p);
+        std::memcpy (u + done, line.buffer.data() + p, sizeof (float) * static_cast<std::size_t> (count));
         done += count;
         p = 0;
     }
 }
-
-uint32_t ReverbLine::writeBlock (const float* v, int n) noexcept
-{
-    uint32_t written = 0;
-    for (int done = 0; done < n;)
-    {
-        const int count = std::min (n - done, length - index);
-        float* b = buffer.data() + index;
-        for (int j = 0; j < count; ++j)
-        {
-            b[j] = v[done + j];
-            written |= bitsOf (v[done + j]);
-        }
-        index += count;
-        if (index >= length)
-            index = 0;
-        done += count;
-    }
-    return written;
-}
+} // namespace
 
 Reverb::Reverb (float sampleRate) : lengthScale (sampleRate * (1.0f / 32768.0f))
 {
@@ -230,14 +230,77 @@ void Reverb::processBlock (float* left, float* right, int n) noexcept
     }
 }
 
+// The frames of a chunk (n <= chunkLimit), one unit at a time over all of them.
+struct ReverbChunk
+{
+    static inline __attribute__ ((always_inline)) void run (Reverb& r, float* left, float* right, int n) noexcept
+    {
+        float* __restrict d = r.mono;
+        float* __restrict vL = r.feed;
+        float* __restrict vR = r.feedRight;
+        uint32_t written = 0;
+        for (int i = 0; i < 4; ++i)
+            written |= allPassBlock (r.lines[i], d, n);
+
+        // Left branch, fed by the right branch's delay (read before that line is written).
+        readAhead (r.lines[9], vL, 0, n);
+        const float decay = r.decay;
+        for (int i = 0; i < n; ++i)
+            vL[i] = vL[i] * decay + d[i];
+        written |= allPassBlock (r.lines[4], vL, n);
+        written |= allPassBlock (r.lines[5], vL, n);
+        float state = r.dampState1;
+        for (int i = 0; i < n; ++i)
+        {
+            state = r.dampCoef1 * state + vL[i] * r.dampInput1;
+            vL[i] = state;
+        }
+        r.dampState1 = state;
+
+        // Right branch, fed by the left branch's delay at its advanced index:
+        // read one position ahead of this chunk's writes, all before them.
+        readAhead (r.lines[8], vR, 1, n);
+        written |= writeBlock (r.lines[8], vL, n);
+        for (int i = 0; i < n; ++i)
+            vR[i] = vR[i] * decay + d[i];
+        written |= allPassBlock (r.lines[6], vR, n);
+        written |= allPassBlock (r.lines[7], vR, n);
+        state = r.dampState2;
+        for (int i = 0; i < n; ++i)
+        {
+            state = vR[i] * r.dampInput2 + r.dampCoef2 * state;
+            vR[i] = state;
+        }
+        r.dampState2 = state;
+        written |= writeBlock (r.lines[9], vR, n);
+
+        const float level = r.level;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] += vL[i] * level;
+            right[i] += vR[i] * level;
+        }
+
+        r.zeroFrames = written == 0 ? r.zeroFrames + n : 0;
+    }
+
+    static void runBaseline (Reverb& r, float* left, float* right, int n) noexcept { run (r, left, right, n); }
+
+#ifdef ZV_HAS_AVX_DISPATCH
+    __attribute__ ((target ("avx"))) static void runAvx (Reverb& r, float* left, float* right, int n) noexcept
+    {
+        run (r, left, right, n);
+    }
+#endif
+};
+
 void Reverb::processChunk (float* left, float* right, int n) noexcept
 {
-    float* d = mono;
     uint32_t silent = 0;
     for (int i = 0; i < n; ++i)
     {
-        d[i] = (left[i] + right[i]) * 0.5f;
-        silent |= bitsOf (d[i]) & 0x7fffffffu;
+        mono[i] = (left[i] + right[i]) * 0.5f;
+        silent |= bitsOf (mono[i]) & 0x7fffffffu;
     }
 
     if (silent == 0 && isAtRest())
@@ -255,48 +318,12 @@ void Reverb::processChunk (float* left, float* right, int n) noexcept
         return;
     }
 
-    uint32_t written = 0;
-    for (int i = 0; i < 4; ++i)
-        written |= lines[i].allPassBlock (d, n);
-
-    // Left branch, fed by the right branch's delay (read before that line is written).
-    float* vL = feed;
-    lines[9].readOldest (vL, 0, n);
-    for (int i = 0; i < n; ++i)
-        vL[i] = vL[i] * decay + d[i];
-    written |= lines[4].allPassBlock (vL, n);
-    written |= lines[5].allPassBlock (vL, n);
-    float state = dampState1;
-    for (int i = 0; i < n; ++i)
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx)
     {
-        state = dampCoef1 * state + vL[i] * dampInput1;
-        vL[i] = state;
+        ReverbChunk::runAvx (*this, left, right, n);
+        return;
     }
-    dampState1 = state;
-
-    // Right branch, fed by the left branch's delay at its advanced index: read
-    // one position ahead of this chunk's writes, all before them.
-    float vR[maxChunk];
-    lines[8].readOldest (vR, 1, n);
-    written |= lines[8].writeBlock (vL, n);
-    for (int i = 0; i < n; ++i)
-        vR[i] = vR[i] * decay + d[i];
-    written |= lines[6].allPassBlock (vR, n);
-    written |= lines[7].allPassBlock (vR, n);
-    state = dampState2;
-    for (int i = 0; i < n; ++i)
-    {
-        state = vR[i] * dampInput2 + dampCoef2 * state;
-        vR[i] = state;
-    }
-    dampState2 = state;
-    written |= lines[9].writeBlock (vR, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] += vL[i] * level;
-        right[i] += vR[i] * level;
-    }
-
-    zeroFrames = written == 0 ? zeroFrames + n : 0;
+#endif
+    ReverbChunk::runBaseline (*this, left, right, n);
 }

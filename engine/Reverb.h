@@ -44,17 +44,6 @@ struct ReverbLine
             index = 0;
     }
 
-    /** n all-pass steps in place (n may exceed the length). Returns the bits of
-        every value written, or-ed together: 0 when all of them were +0. */
-    uint32_t allPassBlock (float* io, int n) noexcept;
-
-    /** n values u[i] at the positions the next n writes go to: the oldest
-        values, for n <= length. */
-    void readOldest (float* u, int offset, int n) const noexcept;
-
-    /** n writes in order; returns the bits of the values or-ed together. */
-    uint32_t writeBlock (const float* v, int n) noexcept;
-
     /** n steps of the index without touching the values. */
     void skip (int n) noexcept
     {
@@ -130,6 +119,8 @@ private:
     int longestLine() const noexcept;
     int chunkLimit() const noexcept;
     static constexpr int maxChunk = 256;
-    float mono[maxChunk];
-    float feed[maxChunk];
+    float mono[maxChunk];       // per-chunk scratch: the mono input, then the diffused input
+    float feed[maxChunk];       // the left branch
+    float feedRight[maxChunk];  // the right branch
+    friend struct ReverbChunk;
 };

@@ -1,7 +1,11 @@
 // The effect chain as the processor runs it: switches, their resets and the clip.
 #include "TestSupport.h"
 
+#include "CpuFeatures.h"
 #include "SynthEngine.h"
+
+#include <cstring>
+#include <limits>
 
 using namespace zvtest;
 
@@ -117,4 +121,39 @@ TEST(EffectChain, HardClipLimitsEverySampleExactly)
         ZorvanVeltraneAudioProcessor::hardClip(x);
         EXPECT_EQ(x, c.out) << c.in;
     }
+}
+
+TEST(EffectChain, HardClipOverABlockEqualsHardClipOnEverySampleOnEveryCpuPath)
+{
+    // Limits, values next to them, zeros of both signs, huge, tiny, infinite
+    // and NaN, then a sweep; at several lengths so every lane and tail runs.
+    std::vector<float> values = { 1.0f, -1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f),
+                                  std::nextafter(-1.0f, 0.0f), std::nextafter(-1.0f, -2.0f), 0.0f, -0.0f,
+                                  3.0e9f, -3.0e9f, 1e-40f, -1e-40f, 1e-8f,
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN() };
+    for (int i = 0; i < 500; ++i)
+        values.push_back((float) (i - 250) * 0.0101f);
+
+#ifdef ZV_HAS_AVX_DISPATCH
+    const bool saved = cpuHasAvx;
+    for (const bool avx : { saved, false })
+    {
+        cpuHasAvx = avx;
+#endif
+        for (const size_t length : { values.size(), (size_t) 7, (size_t) 13 })
+        {
+            std::vector<float> block(values.begin(), values.begin() + (long) length);
+            ZorvanVeltraneAudioProcessor::hardClipBlock(block.data(), (int) length);
+            for (size_t i = 0; i < length; ++i)
+            {
+                float x = values[i];
+                ZorvanVeltraneAudioProcessor::hardClip(x);
+                EXPECT_EQ(std::memcmp(&x, &block[i], sizeof x), 0) << values[i] << " gave " << block[i];
+            }
+        }
+#ifdef ZV_HAS_AVX_DISPATCH
+    }
+    cpuHasAvx = saved;
+#endif
 }

@@ -147,57 +147,59 @@ TEST(BlockProcessing, GraphicEqBlocksEqualSamplesThroughSoundSilenceAndGainChang
 
 TEST(BlockProcessing, ReverbBlocksEqualFramesAndItsSkippedRestLeavesTheSameState)
 {
-    ScopedFlushDenormals flush;
-    for (const float rate : { 44100.0f, 48000.0f })
-        for (const float room : { 0.0f, 0.5f, 1.0f })
-        {
-            Reverb fast(rate), reference(rate);
-            for (Reverb* r : { &fast, &reference })
+    onEveryCpuPath([] {
+        ScopedFlushDenormals flush;
+        for (const float rate : { 44100.0f, 48000.0f })
+            for (const float room : { 0.0f, 0.5f, 1.0f })
             {
-                r->setRoomSize(room);
-                r->setDecay(0.6f);
-                r->setDamp(0.3f);
-                r->setLevel(0.8f);
-            }
-            std::vector<float> left(2000), right(2000);
-            auto compareBlock = [&](int start, int n, auto&& input) {
-                for (int i = 0; i < n; ++i)
+                Reverb fast(rate), reference(rate);
+                for (Reverb* r : { &fast, &reference })
                 {
-                    left[(size_t) i] = input(start + i, 1.0f);
-                    right[(size_t) i] = input(start + i, -0.5f);
+                    r->setRoomSize(room);
+                    r->setDecay(0.6f);
+                    r->setDamp(0.3f);
+                    r->setLevel(0.8f);
                 }
-                fast.processBlock(left.data(), right.data(), n);
-                for (int i = 0; i < n; ++i)
+                std::vector<float> left(2000), right(2000);
+                auto compareBlock = [&](int start, int n, auto&& input) {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        left[(size_t) i] = input(start + i, 1.0f);
+                        right[(size_t) i] = input(start + i, -0.5f);
+                    }
+                    fast.processBlock(left.data(), right.data(), n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        float l = input(start + i, 1.0f), r = input(start + i, -0.5f);
+                        reference.processStereo(l, r);
+                        ASSERT_TRUE(sameBits(left[(size_t) i], l) && sameBits(right[(size_t) i], r))
+                            << "rate " << rate << " room " << room << " frame " << start + i;
+                    }
+                };
+                auto tone = [](int t, float scale) { return t < 3000 ? scale * testSignal(t) : 0.0f; };
+
+                // Sound, then silence until every line has emptied exactly and a
+                // second of silence has run through the skipped form.
+                forEachBlock(3000, [&](int start, int n) { compareBlock(start, n, tone); });
+                int restingFrames = 0, silentFrames = 0;
+                while (restingFrames < (int) rate && silentFrames < (int) rate * 200)
                 {
-                    float l = input(start + i, 1.0f), r = input(start + i, -0.5f);
-                    reference.processStereo(l, r);
-                    ASSERT_TRUE(sameBits(left[(size_t) i], l) && sameBits(right[(size_t) i], r))
-                        << "rate " << rate << " room " << room << " frame " << start + i;
+                    const int n = blockLengths[(silentFrames / 7) % (int) std::size(blockLengths)];
+                    if (fast.isAtRest())
+                        restingFrames += n;
+                    compareBlock(0, n, [](int, float) { return 0.0f; });
+                    silentFrames += n;
                 }
-            };
-            auto tone = [](int t, float scale) { return t < 3000 ? scale * testSignal(t) : 0.0f; };
+                ASSERT_GE(restingFrames, (int) rate) << "never at rest: rate " << rate << ", room " << room;
 
-            // Sound, then silence until every line has emptied exactly and a
-            // second of silence has run through the skipped form.
-            forEachBlock(3000, [&](int start, int n) { compareBlock(start, n, tone); });
-            int restingFrames = 0, silentFrames = 0;
-            while (restingFrames < (int) rate && silentFrames < (int) rate * 200)
-            {
-                const int n = blockLengths[(silentFrames / 7) % (int) std::size(blockLengths)];
-                if (fast.isAtRest())
-                    restingFrames += n;
-                compareBlock(0, n, [](int, float) { return 0.0f; });
-                silentFrames += n;
+                // Sound again (starting mid-block), then the same tail after an impulse:
+                // the same lines, indices and damping states.
+                forEachBlock(3000, [&](int start, int n) { compareBlock(start, n, tone); });
+                forEachBlock((int) (rate * 1.5f), [&](int start, int n) {
+                    compareBlock(start, n, [](int t, float) { return t == 0 ? 0.7f : 0.0f; });
+                });
             }
-            ASSERT_GE(restingFrames, (int) rate) << "never at rest: rate " << rate << ", room " << room;
-
-            // Sound again (starting mid-block), then the same tail after an impulse:
-            // the same lines, indices and damping states.
-            forEachBlock(3000, [&](int start, int n) { compareBlock(start, n, tone); });
-            forEachBlock((int) (rate * 1.5f), [&](int start, int n) {
-                compareBlock(start, n, [](int t, float) { return t == 0 ? 0.7f : 0.0f; });
-            });
-        }
+    });
 }
 
 TEST(BlockProcessing, ReverbRestEndsWithAnyRoomChangeOrSoundAndNotBefore)
