@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <immintrin.h>
 #endif
 
 namespace
@@ -144,9 +144,32 @@ void bandStepsBaseline (BandLanes& c, float* samples, int n, float gain) noexcep
 }
 
 #ifdef ZV_HAS_AVX_DISPATCH
+// The same steps with the eight lanes in one AVX register.
 __attribute__ ((target ("avx"))) void bandStepsAvx (BandLanes& c, float* samples, int n, float gain) noexcept
 {
-    bandStepsKernel (c, samples, n, gain);
+    constexpr int last = GraphicEq::numBands - 1;
+    const __m256 b0 = _mm256_loadu_ps (c.b0), b1 = _mm256_loadu_ps (c.b1), b2 = _mm256_loadu_ps (c.b2);
+    const __m256 a1 = _mm256_loadu_ps (c.a1), a2 = _mm256_loadu_ps (c.a2);
+    __m256 s1 = _mm256_loadu_ps (c.s1), s2 = _mm256_loadu_ps (c.s2), out = _mm256_loadu_ps (c.out);
+    for (int t = last; t < n; ++t)
+    {
+        // Inputs [x, out0 .. out6]: each half rotated by one lane gives
+        // [o3 o0 o1 o2 | o7 o4 o5 o6]; lane 0 then comes from x and lane 4
+        // from the low half's top, out3 ([x x x x | o3 o0 o1 o2]).
+        const __m256 rotated = _mm256_permute_ps (out, _MM_SHUFFLE (2, 1, 0, 3));
+        const __m256 carry = _mm256_permute2f128_ps (rotated, _mm256_set1_ps (samples[t]), 0x02);
+        const __m256 in = _mm256_blend_ps (rotated, carry, 0x11);
+
+        out = _mm256_add_ps (_mm256_mul_ps (b0, in), s1);
+        s1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (b1, in), _mm256_mul_ps (a1, out)), s2);
+        s2 = _mm256_sub_ps (_mm256_mul_ps (b2, in), _mm256_mul_ps (a2, out));
+
+        // Band 6 is lane 2 of the high half.
+        samples[t - last] = _mm_cvtss_f32 (_mm_permute_ps (_mm256_extractf128_ps (out, 1), 2)) * gain;
+    }
+    _mm256_storeu_ps (c.s1, s1);
+    _mm256_storeu_ps (c.s2, s2);
+    _mm256_storeu_ps (c.out, out);
 }
 #endif
 

@@ -40,12 +40,24 @@ float phaseAfterAnyCpu(float phase, float increment, int n) noexcept
     return phaseAfter(phase, increment, n);
 }
 
-bool sameBits(float a, float b) noexcept
+uint32_t bitsOf(float v) noexcept
 {
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+bool sameBits(float a, float b) noexcept { return bitsOf(a) == bitsOf(b); }
+
+// Whether every value of x[0..n) has the bits of v (a loop without an early
+// exit, so it runs in vector lanes).
+bool allBitsEqual(const float* x, int n, float v) noexcept
+{
+    const uint32_t want = bitsOf(v);
+    uint32_t differ = 0;
+    for (int i = 0; i < n; ++i)
+        differ |= bitsOf(x[i]) ^ want;
+    return differ == 0;
 }
 } // namespace
 
@@ -243,10 +255,15 @@ void SynthEngine::processStringsChainBlock(float* x, int n) noexcept
     if (chainAtRest && chainMatchesRest())
     {
         // A step with the rest input gives the rest output and changes nothing.
+        // Mostly the whole chunk is that input: one check over all of it.
+        if (allBitsEqual(x, n, restInput))
+        {
+            for (int i = 0; i < n; ++i)
+                x[i] = restOutput;
+            return;
+        }
         while (start < n && sameBits(x[start], restInput))
             x[start++] = restOutput;
-        if (start == n)
-            return;
     }
     chainAtRest = false;
 
