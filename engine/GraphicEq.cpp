@@ -73,12 +73,23 @@ void GraphicEq::reset() noexcept
 
 namespace
 {
-bool sameBits (float a, float b) noexcept
+uint32_t bitsOf (float v) noexcept
 {
-    uint32_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
+    uint32_t b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+bool sameBits (float a, float b) noexcept { return bitsOf (a) == bitsOf (b); }
+
+// Whether every value of x[0..n) has the bits of v (no early exit: vector lanes).
+bool allBitsEqual (const float* x, int n, float v) noexcept
+{
+    const uint32_t want = bitsOf (v);
+    uint32_t differ = 0;
+    for (int i = 0; i < n; ++i)
+        differ |= bitsOf (x[i]) ^ want;
+    return differ == 0;
 }
 
 // The seven bands side by side, lane k = band k, plus each lane's output of
@@ -101,10 +112,8 @@ struct BandLanes
 
 #if defined(__SSE2__) || defined(_M_X64)
 // The steps in which every band works, t = last .. n - 1 (last = 6): the
-// output of step t goes to samples[t - last]. Compiled twice: for the
-// baseline (SSE2) and with AVX's three-operand encoding of the same
-// instructions.
-inline __attribute__ ((always_inline)) void bandStepsKernel (BandLanes& c, float* samples, int n, float gain) noexcept
+// output of step t goes to samples[t - last]. Two four-lane vectors (SSE2).
+void bandStepsSse2 (BandLanes& c, float* samples, int n, float gain) noexcept
 {
     constexpr int last = GraphicEq::numBands - 1;
     const __m128 b0a = _mm_load_ps (c.b0), b0b = _mm_load_ps (c.b0 + 4);
@@ -136,11 +145,6 @@ inline __attribute__ ((always_inline)) void bandStepsKernel (BandLanes& c, float
     _mm_store_ps (c.s1, s1a), _mm_store_ps (c.s1 + 4, s1b);
     _mm_store_ps (c.s2, s2a), _mm_store_ps (c.s2 + 4, s2b);
     _mm_store_ps (c.out, outA), _mm_store_ps (c.out + 4, outB);
-}
-
-void bandStepsBaseline (BandLanes& c, float* samples, int n, float gain) noexcept
-{
-    bandStepsKernel (c, samples, n, gain);
 }
 
 #ifdef ZV_HAS_AVX_DISPATCH
@@ -182,7 +186,7 @@ void bandSteps (BandLanes& c, float* samples, int n, float gain) noexcept
         return;
     }
 #endif
-    bandStepsBaseline (c, samples, n, gain);
+    bandStepsSse2 (c, samples, n, gain);
 }
 #endif
 } // namespace
@@ -194,6 +198,12 @@ void GraphicEq::processBlock (float* samples, int n) noexcept
     int start = 0;
     if (atRest)
     {
+        if (allBitsEqual (samples, n, restInput))
+        {
+            for (int i = 0; i < n; ++i)
+                samples[i] = restOutput;
+            return;
+        }
         while (start < n && sameBits (samples[start], restInput))
             samples[start++] = restOutput;
         if (start == n)

@@ -158,10 +158,12 @@ float SynthEngine::advanceModulation(float increment) noexcept
 
 bool SynthEngine::modulationReachesVoices(float increment) const noexcept
 {
-    // With a finite phase and step the oscillator stays finite, so m * 0 is
-    // +-0 and the tune stays globalTune, which the voice bank already has.
-    return !(!modToFilter && modDepth == 0.0f && globalTune == voices.tune && std::isfinite(increment)
-             && std::isfinite(modLfo.phase) && std::isfinite(onsetFade));
+    // With a phase and a step of at most 1 the oscillator stays finite, so
+    // m * 0 is +-0 and the tune stays globalTune, which the voice bank
+    // already has. (The phase stays within -0.5..0.5; the step is at most a
+    // quarter cycle times the rate multiplier.)
+    return !(!modToFilter && modDepth == 0.0f && globalTune == voices.tune && std::fabs(increment) <= 1.0f
+             && std::fabs(modLfo.phase) <= 1.0f && std::isfinite(onsetFade));
 }
 
 float SynthEngine::advanceOscillator(float increment, int n) noexcept
