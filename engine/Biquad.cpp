@@ -6,8 +6,8 @@
 
 #include "CpuFeatures.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <immintrin.h>
 #endif
 
 void computeBiquadCoefficients(Biquad& filter, int type, double frequency, double sampleRate,
@@ -109,8 +109,8 @@ namespace
 struct CascadeLanes
 {
     static constexpr int lanes = 12;
-    alignas(16) float b0[lanes] {}, b1[lanes] {}, b2[lanes] {}, a1[lanes] {}, a2[lanes] {};
-    alignas(16) float y1[lanes] {}, y2[lanes] {}, x1[lanes] {}, x2[lanes] {};
+    alignas(32) float b0[lanes] {}, b1[lanes] {}, b2[lanes] {}, a1[lanes] {}, a2[lanes] {};
+    alignas(32) float y1[lanes] {}, y2[lanes] {}, x1[lanes] {}, x2[lanes] {};
 
     // Exactly Biquad::process for lane k.
     float step(int k, float x) noexcept
@@ -166,9 +166,8 @@ inline __attribute__((always_inline)) float wavefrontStep(float input, const Cas
 
 // The steps in which every lane works: t = last .. n - 1, the output of step
 // t (lane `last` = 8 + lane, in the third vector) going to samples[t - last].
-// Two steps per round, the second with the pairs' roles swapped. Compiled
-// twice: for the baseline (SSE2) and with AVX's three-operand encoding of the
-// same instructions, which needs no copies before each multiply.
+// Two steps per round, the second with the pairs' roles swapped. Three
+// four-lane vectors (SSE2).
 template <int lane>
 inline __attribute__((always_inline)) void cascadeSteps(CascadeLanes& c, float* samples, int n) noexcept
 {
@@ -202,10 +201,53 @@ void fullStepsBaseline(CascadeLanes& c, float* samples, int n) noexcept
 }
 
 #ifdef ZV_HAS_AVX_DISPATCH
+// The same steps with lanes 0..7 in one AVX register and lanes 8..11 in a
+// four-lane one. The new output goes to y2 and the input to x2, as in
+// sectionStep; the function returns lane 8 + `lane`.
+template <int lane>
+inline __attribute__((always_inline, target("avx"))) float wideStep(float input, const CascadeLanes& c, __m256 x1,
+                                                                      __m256& x2, __m256 y1, __m256& y2, __m128 x1c,
+                                                                      __m128& x2c, __m128 y1c, __m128& y2c) noexcept
+{
+    // [x, y0 .. y6]: each half rotated by one lane gives [y3 y0 y1 y2 | y7 y4 y5 y6];
+    // lane 0 then comes from x and lane 4 from y3 ([x x x x | y3 y0 y1 y2]).
+    const __m256 rotated = _mm256_permute_ps(y1, _MM_SHUFFLE(2, 1, 0, 3));
+    const __m256 carry = _mm256_permute2f128_ps(rotated, _mm256_set1_ps(input), 0x02);
+    const __m256 in = _mm256_blend_ps(rotated, carry, 0x11);
+    // [y7, y8, y9, y10]
+    const __m128 inC = shiftIn(_mm256_extractf128_ps(y1, 1), y1c);
+
+    y2 = _mm256_sub_ps(
+        _mm256_sub_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(c.b0), in),
+                                                  _mm256_mul_ps(_mm256_load_ps(c.b1), x1)),
+                                    _mm256_mul_ps(_mm256_load_ps(c.b2), x2)),
+                      _mm256_mul_ps(_mm256_load_ps(c.a1), y1)),
+        _mm256_mul_ps(_mm256_load_ps(c.a2), y2));
+    x2 = in;
+    sectionStep(inC, x1c, x2c, y1c, y2c, c, 8);
+    return _mm_cvtss_f32(_mm_shuffle_ps(y2c, y2c, _MM_SHUFFLE(lane, lane, lane, lane)));
+}
+
 template <int lane>
 __attribute__((target("avx"))) void fullStepsAvx(CascadeLanes& c, float* samples, int n) noexcept
 {
-    cascadeSteps<lane>(c, samples, n);
+    constexpr int last = 8 + lane;
+    __m256 x1 = _mm256_load_ps(c.x1), x2 = _mm256_load_ps(c.x2), y1 = _mm256_load_ps(c.y1), y2 = _mm256_load_ps(c.y2);
+    __m128 x1c = _mm_load_ps(c.x1 + 8), x2c = _mm_load_ps(c.x2 + 8), y1c = _mm_load_ps(c.y1 + 8),
+           y2c = _mm_load_ps(c.y2 + 8);
+    int t = last;
+    for (; t + 1 < n; t += 2)
+    {
+        samples[t - last] = wideStep<lane>(samples[t], c, x1, x2, y1, y2, x1c, x2c, y1c, y2c);
+        samples[t + 1 - last] = wideStep<lane>(samples[t + 1], c, x2, x1, y2, y1, x2c, x1c, y2c, y1c);
+    }
+    const bool odd = t < n;
+    if (odd)
+        samples[t - last] = wideStep<lane>(samples[t], c, x1, x2, y1, y2, x1c, x2c, y1c, y2c);
+    _mm256_store_ps(c.x1, odd ? x2 : x1), _mm256_store_ps(c.x2, odd ? x1 : x2);
+    _mm256_store_ps(c.y1, odd ? y2 : y1), _mm256_store_ps(c.y2, odd ? y1 : y2);
+    _mm_store_ps(c.x1 + 8, odd ? x2c : x1c), _mm_store_ps(c.x2 + 8, odd ? x1c : x2c);
+    _mm_store_ps(c.y1 + 8, odd ? y2c : y1c), _mm_store_ps(c.y2 + 8, odd ? y1c : y2c);
 }
 #endif
 
