@@ -188,16 +188,13 @@ void ZorvanVeltraneAudioProcessor::renderFrames(float* left, float* right, int n
     if (graphicEqOn)
         graphicEq->processBlock(left, n);
     if (phaserOn)
-        for (int i = 0; i < n; ++i)
-            left[i] = phaser->process(left[i]);
+        phaser->processBlock(left, n);
     if (delayOn)
-        for (int i = 0; i < n; ++i)
-            left[i] = delay->processSample(left[i]);
+        delay->processBlock(left, n);
     for (int i = 0; i < n; ++i)
         right[i] = left[i];
     if (chorusOn)
-        for (int i = 0; i < n; ++i)
-            chorus->processStereo(left[i], right[i]);
+        chorus->processBlock(left, right, n);
     reverb->processBlock(left, right, n);
     hardClipBlock(left, n);
     hardClipBlock(right, n);

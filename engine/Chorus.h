@@ -55,6 +55,10 @@ public:
         right = right * dry + wet * y2;
     }
 
+    /** n frames in place: bit for bit n calls of processStereo, with the
+        running state held in registers for the block. */
+    void processBlock (float* left, float* right, int n) noexcept;
+
     /** Zeroes the three lines; indices, depth, settings and LFO stay. */
     void clear() noexcept;
 

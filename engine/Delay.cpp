@@ -34,3 +34,42 @@ void Delay::clear() noexcept
     line.clear();
     tone.low = tone.band = tone.high = 0.0f;
 }
+
+void Delay::processBlock (float* x, int n) noexcept
+{
+    // processSample, with the state in locals.
+    TriangleLfo wobble = lfo;
+    DelayLine::Cursor echo = line.cursor();
+    const float length = static_cast<float> (echo.length);
+    float glided = glidedTime, smoothed = level;
+    float low = tone.low, band = tone.band, high = tone.high;
+    const float f = tone.f, q = tone.q, gain = tone.gain;
+    const float depth = modDepth, base = time, back = feedback, target = levelTarget;
+    const float in = glideIn, fb = glideFeedback;
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = wobble.step() - 0.5f;
+        float aim = t * depth + base;
+        if (aim < 0.01f)
+            aim = 0.01f;
+        else if (aim > 0.99f)
+            aim = 0.99f;
+        glided = aim * in - fb * glided;
+        const float y = echo.read (length - length * glided);
+        low += f * band;
+        high = y * gain - low - q * band;
+        band += f * high;
+        float v = low;
+        v = v / (std::abs (v) + 0.99f);
+        echo.write (v * back + x[i]);
+        smoothed = (smoothed + 1e-6f) * levelSmoothing + target * levelInput;
+        x[i] = smoothed * v + x[i];
+    }
+    lfo.phase = wobble.phase;
+    line.keep (echo);
+    glidedTime = glided;
+    level = smoothed;
+    tone.low = low;
+    tone.band = band;
+    tone.high = high;
+}

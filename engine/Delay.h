@@ -78,6 +78,10 @@ public:
         return level * v + x;
     }
 
+    /** n samples in place: bit for bit n calls of processSample, with the
+        running state held in registers for the block. */
+    void processBlock (float* x, int n) noexcept;
+
     /** Zeroes the line and the tone filter states; index, glide, level, settings and LFO stay. */
     void clear() noexcept;
 

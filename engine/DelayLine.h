@@ -21,28 +21,42 @@ struct DelayLine
     void clear() noexcept;
 
     /** p: 0 <= p < length. */
-    float read (float p) const noexcept
+    float read (float p) const noexcept { return readAt (buffer.data(), length, writeIndex, p); }
+
+    void write (float v) noexcept { writeAt (buffer.data(), length, writeIndex, v); }
+
+    /** The buffer, length and index copied out for a block loop: the same
+        read and write, on values the compiler may keep in registers. */
+    struct Cursor
+    {
+        float* buffer;
+        int length;
+        int writeIndex;
+
+        float read (float p) const noexcept { return readAt (buffer, length, writeIndex, p); }
+        void write (float v) noexcept { writeAt (buffer, length, writeIndex, v); }
+    };
+
+    Cursor cursor() noexcept { return { buffer.data(), length, writeIndex }; }
+    /** Takes back the index a cursor has moved. */
+    void keep (const Cursor& c) noexcept { writeIndex = c.writeIndex; }
+
+    static float readAt (const float* buffer, int length, int writeIndex, float p) noexcept
     {
         const int i = static_cast<int> (p);
         int a = writeIndex + i;
-
         if (a >= length)
             a -= length;
-
         int b = a + 1;
-
         if (b >= length)
             b -= length;
-
-        return (buffer[static_cast<std::size_t> (b)] - buffer[static_cast<std::size_t> (a)]) * (p - static_cast<float> (i))
-               + buffer[static_cast<std::size_t> (a)];
+        return (buffer[b] - buffer[a]) * (p - static_cast<float> (i)) + buffer[a];
     }
 
-    void write (float v) noexcept
+    static void writeAt (float* buffer, int length, int& writeIndex, float v) noexcept
     {
         if (++writeIndex >= length)
             writeIndex = 0;
-
-        buffer[static_cast<std::size_t> (writeIndex)] = v;
+        buffer[writeIndex] = v;
     }
 };

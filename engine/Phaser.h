@@ -48,10 +48,17 @@ public:
         return h - current;
     }
 
+    /** n samples in place: bit for bit n calls of process, with the running
+        state held in registers for the block. */
+    void processBlock (float* x, int n) noexcept;
+
     /** Zeroes the all-pass states and the feedback sample; settings and LFO phase stay. */
     void clear() noexcept;
 
 private:
+    template <int numStages>
+    void processStages (float* x, int n) noexcept;
+
     static constexpr float sweepMin = 0.48f;
     static constexpr float sweepSpan = 0.46f;
 

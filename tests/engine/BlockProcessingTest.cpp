@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Biquad.h"
+#include "Chorus.h"
 #include "CpuFeatures.h"
+#include "Delay.h"
+#include "Phaser.h"
 #include "GraphicEq.h"
 #include "Reverb.h"
 #include "ScopedFlushDenormals.h"
@@ -225,6 +228,60 @@ TEST(BlockProcessing, ReverbRestEndsWithAnyRoomChangeOrSoundAndNotBefore)
     left[0] = 1e-20f;
     reverb.processBlock(left.data(), right.data(), 256);
     EXPECT_FALSE(reverb.isAtRest());
+}
+
+TEST(BlockProcessing, PhaserChorusAndDelayBlocksEqualTheirSampleForms)
+{
+    ScopedFlushDenormals flush;
+    for (const float rate : { 44100.0f, 48000.0f })
+        for (const float setting : { 0.0f, 0.3f, 0.8f, 1.0f })
+        {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << ", setting " << setting);
+            Phaser phaser(rate), phaserReference(rate);
+            Chorus chorus(rate), chorusReference(rate);
+            Delay delay(rate), delayReference(rate);
+            for (Phaser* p : { &phaser, &phaserReference })
+            {
+                p->setRate(setting * 0.7f + 0.2f);
+                p->setDepth(setting);
+                p->setManual(1.0f - setting);
+                p->setFeedback(setting);
+                p->setType(setting > 0.5f ? 1.0f : 0.0f);
+            }
+            for (Chorus* c : { &chorus, &chorusReference })
+            {
+                c->setRate(setting * 0.5f + 0.3f);
+                c->setDepth(setting);
+                c->setFeedback(setting * 0.9f);
+            }
+            for (Delay* d : { &delay, &delayReference })
+            {
+                d->setTime(setting * 0.3f);
+                d->setFeedback(setting);
+                d->setLevel(0.7f);
+                d->setModRate(0.6f);
+                d->setModDepth(setting);
+            }
+            std::vector<float> mono(2000), left(2000), right(2000);
+            forEachBlock((int) rate * 2, [&](int start, int n) {
+                for (int i = 0; i < n; ++i)
+                    mono[(size_t) i] = testSignal(start + i) + testSignal(start + i + 60000);
+                phaser.processBlock(mono.data(), n);
+                delay.processBlock(mono.data(), n);
+                for (int i = 0; i < n; ++i)
+                    left[(size_t) i] = right[(size_t) i] = mono[(size_t) i];
+                chorus.processBlock(left.data(), right.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float x = testSignal(start + i) + testSignal(start + i + 60000);
+                    float l = delayReference.processSample(phaserReference.process(x)), r = l;
+                    ASSERT_TRUE(sameBits(mono[(size_t) i], l)) << "phaser and delay, sample " << start + i;
+                    chorusReference.processStereo(l, r);
+                    ASSERT_TRUE(sameBits(left[(size_t) i], l) && sameBits(right[(size_t) i], r))
+                        << "chorus, sample " << start + i;
+                }
+            });
+        }
 }
 
 namespace
