@@ -233,6 +233,26 @@ void Reverb::processBlock (float* left, float* right, int n) noexcept
 // The frames of a chunk (n <= chunkLimit), one unit at a time over all of them.
 struct ReverbChunk
 {
+    // The damping low-pass over a branch in place, s = c * s + v * in per value:
+    // the products v * in first (in vector lanes), then the recursion. Returns s.
+    static inline __attribute__ ((always_inline)) float damp (float* __restrict v, int n, float coef, float input,
+                                                              float state) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            v[i] = v[i] * input;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            v[i] = state = coef * state + v[i];
+            v[i + 1] = state = coef * state + v[i + 1];
+            v[i + 2] = state = coef * state + v[i + 2];
+            v[i + 3] = state = coef * state + v[i + 3];
+        }
+        for (; i < n; ++i)
+            v[i] = state = coef * state + v[i];
+        return state;
+    }
+
     static inline __attribute__ ((always_inline)) void run (Reverb& r, float* left, float* right, int n) noexcept
     {
         float* __restrict d = r.mono;
@@ -249,13 +269,7 @@ struct ReverbChunk
             vL[i] = vL[i] * decay + d[i];
         written |= allPassBlock (r.lines[4], vL, n);
         written |= allPassBlock (r.lines[5], vL, n);
-        float state = r.dampState1;
-        for (int i = 0; i < n; ++i)
-        {
-            state = r.dampCoef1 * state + vL[i] * r.dampInput1;
-            vL[i] = state;
-        }
-        r.dampState1 = state;
+        r.dampState1 = damp (vL, n, r.dampCoef1, r.dampInput1, r.dampState1);
 
         // Right branch, fed by the left branch's delay at its advanced index:
         // read one position ahead of this chunk's writes, all before them.
@@ -265,13 +279,8 @@ struct ReverbChunk
             vR[i] = vR[i] * decay + d[i];
         written |= allPassBlock (r.lines[6], vR, n);
         written |= allPassBlock (r.lines[7], vR, n);
-        state = r.dampState2;
-        for (int i = 0; i < n; ++i)
-        {
-            state = vR[i] * r.dampInput2 + r.dampCoef2 * state;
-            vR[i] = state;
-        }
-        r.dampState2 = state;
+        // q * in + c * s: the same sum as c * s + q * in (addition commutes exactly).
+        r.dampState2 = damp (vR, n, r.dampCoef2, r.dampInput2, r.dampState2);
         written |= writeBlock (r.lines[9], vR, n);
 
         const float level = r.level;
