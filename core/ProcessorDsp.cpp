@@ -1,7 +1,8 @@
 // The engine and the five effect units: building, freeing, resetting, the
-// parameter dispatch and the per-frame effect chain. Everything here that
-// touches a unit runs either on the audio thread or while the processor is
-// busy and no block is rendering (see beginExclusive).
+// parameter dispatch and the effect chain, run over a chunk of frames at a
+// time. Everything here that touches a unit runs either on the audio thread
+// or while the processor is busy and no block is rendering (see
+// beginExclusive).
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "Chorus.h"

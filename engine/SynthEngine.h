@@ -17,7 +17,7 @@
 // (high, middle, low) -> high-pass -> ensemble; the brass section is added
 // after all of them; the sum is scaled by the master volume.
 //
-// Threads: renderSample, reset, setParameter, noteOn and noteOff must all be
+// Threads: renderSample, renderBlock, reset, setParameter, noteOn and noteOff must all be
 // called from one thread at a time, the audio thread (the processor hands
 // parameter values and on-screen notes over through its event queue and
 // applies them at block start). None of them locks, allocates or waits. The
@@ -129,7 +129,8 @@ private:
     // when one step with input restInput left every section exactly as it was,
     // every further step with the same input and the same sections gives
     // restOutput and changes nothing, so it is not computed. Checked bit for
-    // bit against the copies below every sample (the sections are public).
+    // bit against the copies below (the sections are public): every sample by
+    // renderSample, once a chunk by renderBlock.
     float processStringsChain(float x) noexcept;
     float processSilentStringsChain(float x) noexcept; // the same for x == 0, with the rest check
     // The chain over a chunk, in place. At rest it compares the sections once
