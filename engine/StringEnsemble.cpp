@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZV_ENSEMBLE_LANES 1
+#endif
+
 StringEnsemble::StringEnsemble() noexcept
 {
     reset();
@@ -88,16 +93,217 @@ float StringEnsemble::processSample(float x) noexcept
 
     const float sd = slowDelay.process(s, slowPhaseDelay);
     const float fd = fastDelay.process(f, fastPhaseDelay);
+    return processFrame(x, s, f, sd, fd, delayLimits());
+}
 
-    // 0.8 ms .. 5.12 ms times delayScale, in samples
+void StringEnsemble::processBlock(float* inOut, int numSamples) noexcept
+{
+    if (bypass)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            inOut[i] = 0.0f;
+        return;
+    }
+
+    // Nothing writes the sweeps' fields or the width between these samples,
+    // so their checks and the delay limits hold for the whole block.
+    slowLfo.prepareSquare();
+    fastLfo.prepareSquare();
+    const DelayLimits limits = delayLimits();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = slowLfo.tickSmoothedSquare() * slowAmount;
+        const float f = fastLfo.tickSmoothedSquare() * fastAmount;
+        const float sd = slowDelay.process(s, slowPhaseDelay);
+        const float fd = fastDelay.process(f, fastPhaseDelay);
+        inOut[i] = processFrame(inOut[i], s, f, sd, fd, limits);
+    }
+}
+
+StringEnsemble::DelayLimits StringEnsemble::delayLimits() const noexcept
+{
     const float minDelay = delayScale * 0.8f * 0.001f * sampleRate;
-    const float range = delayScale * 5.12f * 0.001f * sampleRate - minDelay;
+    return { minDelay, delayScale * 5.12f * 0.001f * sampleRate - minDelay };
+}
 
+#if ZV_ENSEMBLE_LANES
+namespace
+{
+// The three taps are independent within a sample, so they run as lanes 0..2
+// of SSE2 vectors (lane 3 idles at 0). Every lane does exactly the scalar
+// operations in the scalar order (no fused multiply-adds: the engine builds
+// with -ffp-contract=off), so the results are bit-identical to
+// BbdLine::readCubic and BbdStage::process.
+
+/** The four samples around a tap, [y2 y1 y0 yn] (oldest first), starting at
+    `start` = (n - 2) & mask; one unaligned load unless they wrap. */
+inline __m128 readWindow(const BbdLine& line, int start) noexcept
+{
+    if (start <= BbdLine::mask - 3)
+        return _mm_loadu_ps(line.buffer + start);
+    return _mm_setr_ps(line.buffer[start], line.buffer[(start + 1) & BbdLine::mask],
+                       line.buffer[(start + 2) & BbdLine::mask], line.buffer[(start + 3) & BbdLine::mask]);
+}
+
+inline int lane(__m128i v, int k) noexcept
+{
+    switch (k)
+    {
+        case 0: return _mm_cvtsi128_si32(v);
+        case 1: return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1));
+        default: return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
+    }
+}
+
+inline float lane(__m128 v, int k) noexcept
+{
+    switch (k)
+    {
+        case 0: return _mm_cvtss_f32(v);
+        case 1: return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+        default: return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 2));
+    }
+}
+
+/** True when every lane of the three windows is +0 or -0. */
+inline bool silent(__m128 r0, __m128 r1, __m128 r2) noexcept
+{
+    const __m128i any = _mm_castps_si128(_mm_or_ps(_mm_or_ps(r0, r1), r2));
+    const __m128i magnitude = _mm_slli_epi32(any, 1); // drops the sign
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128())) == 0xffff;
+}
+
+/** BbdLine::readCubic for the three lanes: rows are the windows of lines
+    0..2, f the fractional delays. */
+inline __m128 cubic(__m128 r0, __m128 r1, __m128 r2, __m128 f) noexcept
+{
+    // transpose the rows into one vector per point
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 t0 = _mm_unpacklo_ps(r0, r1);   // y2 y2 y1 y1
+    const __m128 t1 = _mm_unpackhi_ps(r0, r1);   // y0 y0 yn yn
+    const __m128 t2 = _mm_unpacklo_ps(r2, zero); // y2 0 y1 0
+    const __m128 t3 = _mm_unpackhi_ps(r2, zero); // y0 0 yn 0
+    const __m128 y2 = _mm_movelh_ps(t0, t2);
+    const __m128 y1 = _mm_movehl_ps(t2, t0);
+    const __m128 y0 = _mm_movelh_ps(t1, t3);
+    const __m128 yn = _mm_movehl_ps(t3, t1);
+
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(y1, yn));
+    const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), y1), yn),
+                                 _mm_mul_ps(half, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(5.0f), y0), y2)));
+    const __m128 c3 = _mm_mul_ps(
+        half, _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(3.0f), _mm_sub_ps(y0, y1)), yn), y2));
+    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, f), c2), f), c1), f), y0);
+}
+
+/** The cubic of BbdStage::shape on one pair of lanes, in double. */
+inline __m128 shapePolynomial(__m128 x, __m128 xx) noexcept
+{
+    const __m128d xd = _mm_cvtps_pd(x), x2 = _mm_cvtps_pd(xx);
+    const __m128d p = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(xd, x2), _mm_set1_pd(0.074999901728955)),
+                              _mm_mul_pd(x2, _mm_set1_pd(0.017679532761088))),
+                   _mm_mul_pd(xd, _mm_set1_pd(0.912890447963023))),
+        _mm_set1_pd(0.005893177587029));
+    return _mm_cvtpd_ps(p);
+}
+
+/** BbdStage::shape for the lanes: the clip values where |x| > 1 (selected,
+    the polynomial is worked out for every lane and dropped there). */
+inline __m128 shape(__m128 x) noexcept
+{
+    const __m128 xx = _mm_mul_ps(x, x);
+    const __m128 poly = _mm_movelh_ps(shapePolynomial(x, xx),
+                                      shapePolynomial(_mm_movehl_ps(x, x), _mm_movehl_ps(xx, xx)));
+    const __m128 above = _mm_cmpgt_ps(x, _mm_set1_ps(1.0f));
+    const __m128 below = _mm_cmplt_ps(x, _mm_set1_ps(-1.0f));
+    return _mm_or_ps(_mm_or_ps(_mm_and_ps(above, _mm_set1_ps(1.0f)), _mm_and_ps(below, _mm_set1_ps(-0.9761f))),
+                     _mm_andnot_ps(_mm_or_ps(above, below), poly));
+}
+
+/** Zero where -1.1754944e-34 <= v <= 1.1754944e-34, else v. */
+inline __m128 flushTiny(__m128 v) noexcept
+{
+    const __m128 tiny = _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-1.1754944e-34f)),
+                                   _mm_cmple_ps(v, _mm_set1_ps(1.1754944e-34f)));
+    return _mm_andnot_ps(tiny, v);
+}
+} // namespace
+
+float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd, DelayLimits limits) noexcept
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 m = _mm_setr_ps(f + s, fd + sd, -(fd + s), 0.0f);
+
+    // d = max(1, (m + 1) * 0.5 * range + minDelay); maxps returns its second
+    // operand when unordered, as std::max(1, d) does
+    const __m128 d = _mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(m, one), _mm_set1_ps(0.5f)),
+                                                      _mm_set1_ps(limits.range)),
+                                           _mm_set1_ps(limits.minDelay)),
+                                one);
+    const __m128i whole = _mm_cvttps_epi32(d);
+    const __m128 frac = _mm_sub_ps(d, _mm_cvtepi32_ps(whole));
+    const __m128i writeIndex = _mm_setr_epi32(lines[0].writeIndex, lines[1].writeIndex, lines[2].writeIndex, 0);
+    const __m128i start = _mm_and_si128(_mm_sub_epi32(_mm_sub_epi32(writeIndex, whole), _mm_set1_epi32(2)),
+                                        _mm_set1_epi32(BbdLine::mask));
+    const __m128 r0 = readWindow(lines[0], lane(start, 0));
+    const __m128 r1 = readWindow(lines[1], lane(start, 1));
+    const __m128 r2 = readWindow(lines[2], lane(start, 2));
+
+    // 1 - m * modAmount: the amplitude modulation of each tap by its sweep
+    const __m128 swing = _mm_sub_ps(one, _mm_mul_ps(m, _mm_set1_ps(modAmount)));
+    __m128 tap;
+    if (silent(r0, r1, r2) && stagesAtRest())
+    {
+        // Silent taps into settled stages: each stage gives exactly +0 and
+        // keeps its state (its last output is stored as +0, as it would be).
+        for (auto& stage : stages)
+            stage.y1 = 0.0f;
+        tap = _mm_mul_ps(_mm_setzero_ps(), swing);
+    }
+    else
+    {
+        const __m128 a = shape(cubic(r0, r1, r2, frac));
+        const __m128 y1 = _mm_setr_ps(stages[0].y1, stages[1].y1, stages[2].y1, 0.0f);
+        const __m128 x1 = _mm_setr_ps(stages[0].x1, stages[1].x1, stages[2].x1, 0.0f);
+        const __m128 r = _mm_setr_ps(stages[0].r, stages[1].r, stages[2].r, 0.0f);
+        const __m128 y = flushTiny(_mm_add_ps(_mm_mul_ps(r, y1), _mm_sub_ps(a, x1)));
+        const __m128 lastIn = flushTiny(a);
+        for (int k = 0; k < 3; ++k)
+        {
+            stages[k].y1 = lane(y, k);
+            stages[k].x1 = lane(lastIn, k);
+        }
+        tap = _mm_mul_ps(y, swing);
+    }
+
+    float in = inputFilter.processSample(x);
+
+    const float noise = (2.0f * static_cast<float>(nextRandom()) * (1.0f / 32768.0f) - 1.0f) * noiseLevel;
+    const float nb = noiseBandpass.process(noise);
+
+    envelope += (std::fabs(in) - envelope) * envelopeCoef;
+    in += envelope * nb;
+
+    const __m128 written = _mm_add_ps(_mm_mul_ps(tap, _mm_set1_ps(feedback)), _mm_set1_ps(in * 0.5f));
+    for (int k = 0; k < 3; ++k)
+        lines[k].write(lane(written, k));
+
+    const float sum = lane(tap, 1) + lane(tap, 0) + lane(tap, 2);
+    return dcBlocker.process(sum) * (wet * 1.1f) + (1.0f - wet) * in;
+}
+
+#else
+
+float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd, DelayLimits limits) noexcept
+{
     const float m[3] = { f + s, fd + sd, -(fd + s) };
     float tap[3];
     for (int k = 0; k < 3; ++k)
     {
-        const float d = std::max(1.0f, (m[k] + 1.0f) * 0.5f * range + minDelay);
+        const float d = std::max(1.0f, (m[k] + 1.0f) * 0.5f * limits.range + limits.minDelay);
         tap[k] = stages[k].process(lines[k].readCubic(d)) * (1.0f - m[k] * modAmount);
     }
 
@@ -114,4 +320,14 @@ float StringEnsemble::processSample(float x) noexcept
 
     const float sum = tap[1] + tap[0] + tap[2];
     return dcBlocker.process(sum) * (wet * 1.1f) + (1.0f - wet) * in;
+}
+
+#endif
+
+bool StringEnsemble::stagesAtRest() const noexcept
+{
+    bool rest = true;
+    for (const auto& stage : stages)
+        rest = rest && stage.y1 == 0.0f && stage.x1 == restShape;
+    return rest;
 }

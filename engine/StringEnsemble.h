@@ -41,6 +41,11 @@ public:
     /** One sample. Returns 0 and changes nothing while `bypass` is set. */
     float processSample(float x) noexcept;
 
+    /** numSamples samples in place, exactly as that many processSample calls
+        (bit for bit, state included); the sweeps' rate checks and the delay
+        limits are worked out once per block. */
+    void processBlock(float* inOut, int numSamples) noexcept;
+
     /** Uniform pseudo-random integer 0..32767 for the noise (one draw per
         sample); the linear congruence of the classic C library rand(), kept
         per instance so that no library lock is taken on the audio thread. */
@@ -82,4 +87,27 @@ public:
     BbdStage stages[3];           // saturator after each tap
 
     uint32_t randomState = 1u;
+
+private:
+    // 0.8 ms .. 5.12 ms times delayScale, in samples (minDelay, range)
+    struct DelayLimits
+    {
+        float minDelay;
+        float range;
+    };
+    DelayLimits delayLimits() const noexcept;
+
+    /** Everything after the sweeps: the three taps, input filter, noise,
+        line writes and output, for one sample. s, f: this sample's slow and
+        fast sweep; sd, fd: their delayed copies. */
+    float processFrame(float x, float s, float f, float sd, float fd, DelayLimits limits) noexcept;
+
+    /** Every stage holds 0 as its last output and restShape as its last
+        input: fed a silent tap it gives exactly +0 and stays as it is. */
+    bool stagesAtRest() const noexcept;
+
+    // What the saturator makes of silence (its constant term); a stage that
+    // holds this as its last input and 0 as its last output gives exactly 0
+    // for a silent tap and stays as it is.
+    float restShape = BbdStage::shape(0.0f);
 };
