@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -109,16 +110,7 @@ void StringEnsemble::processBlock(float* inOut, int numSamples) noexcept
     // so their checks and the delay limits hold for the whole block.
     slowLfo.prepareSquare();
     fastLfo.prepareSquare();
-    const DelayLimits limits = delayLimits();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float s = slowLfo.tickSmoothedSquare() * slowAmount;
-        const float f = fastLfo.tickSmoothedSquare() * fastAmount;
-        const float sd = slowDelay.process(s, slowPhaseDelay);
-        const float fd = fastDelay.process(f, fastPhaseDelay);
-        inOut[i] = processFrame(inOut[i], s, f, sd, fd, limits);
-    }
+    processPrepared(inOut, numSamples, delayLimits());
 }
 
 StringEnsemble::DelayLimits StringEnsemble::delayLimits() const noexcept
@@ -295,7 +287,257 @@ float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd
     return dcBlocker.process(sum) * (wet * 1.1f) + (1.0f - wet) * in;
 }
 
+namespace
+{
+inline uint32_t bitsOf(float v) noexcept
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+/** `count` calls of DelayB::process (values in, delayed copies out) as two
+    runs of copies: all the writes, then all the reads. The same values and
+    indices, as no read reaches a value written later in the run. */
+void delayRun(DelayB& copy, const float* values, float* delayed, int count, int delay) noexcept
+{
+    const int w = copy.writeIndex;
+    if (delay < 0 || delay > DelayB::size - count || w < 0 || w > DelayB::mask)
+    {
+        for (int t = 0; t < count; ++t)
+            delayed[t] = copy.process(values[t], delay);
+        return;
+    }
+    const int firstWrite = std::min(count, DelayB::size - w);
+    std::memcpy(copy.buffer + w, values, sizeof(float) * static_cast<size_t>(firstWrite));
+    std::memcpy(copy.buffer, values + firstWrite, sizeof(float) * static_cast<size_t>(count - firstWrite));
+    const int r = (w - delay) & DelayB::mask;
+    const int firstRead = std::min(count, DelayB::size - r);
+    std::memcpy(delayed, copy.buffer + r, sizeof(float) * static_cast<size_t>(firstRead));
+    std::memcpy(delayed + firstRead, copy.buffer, sizeof(float) * static_cast<size_t>(count - firstRead));
+    copy.readIndex = (w + count - 1 - delay) & DelayB::mask;
+    copy.writeIndex = (w + count) & DelayB::mask;
+}
+
+/** True when count floats from `from` (circular, masked) are all +0 or -0. */
+bool silentStretch(const BbdLine& line, int from, int count) noexcept
+{
+    __m128i any = _mm_setzero_si128();
+    uint32_t tail = 0;
+    while (count > 0)
+    {
+        const int run = std::min(count, BbdLine::size - from); // up to the end of the buffer
+        int i = 0;
+        for (; i + 4 <= run; i += 4)
+            any = _mm_or_si128(any, _mm_castps_si128(_mm_loadu_ps(line.buffer + from + i)));
+        for (; i < run; ++i)
+            tail |= bitsOf(line.buffer[from + i]);
+        count -= run;
+        from = 0;
+    }
+    any = _mm_slli_epi32(any, 1); // drops the signs
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xffff && (tail << 1) == 0u;
+}
+} // namespace
+
+bool StringEnsemble::tapsSilentFor(int count, const float* lowest, const float* highest, DelayLimits limits) const noexcept
+{
+    const __m128 lowSweep = _mm_loadu_ps(lowest), highSweep = _mm_loadu_ps(highest);
+    // The delay is a monotonic function of the sweep (each float step is), so
+    // the sweep's lowest and highest values of the stretch bound every delay
+    // in it, and with them the samples every tap reads.
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 range = _mm_set1_ps(limits.range), minDelay = _mm_set1_ps(limits.minDelay);
+    const __m128 dA = _mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(lowSweep, one), half), range), minDelay), one);
+    const __m128 dB = _mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(highSweep, one), half), range), minDelay), one);
+    const __m128 shortest = _mm_min_ps(dA, dB), longest = _mm_max_ps(dA, dB);
+    if ((_mm_movemask_ps(_mm_cmplt_ps(longest, _mm_set1_ps(4000.0f))) & 7) != 7)
+        return false;
+    const __m128i fewest = _mm_cvttps_epi32(shortest), most = _mm_cvttps_epi32(longest);
+    const int w = lines[0].writeIndex;
+    for (int k = 0; k < 3; ++k)
+    {
+        // sample t reads w + t - whole - 2 .. w + t - whole + 1
+        const int from = (w - lane(most, k) - 2) & BbdLine::mask;
+        const int span = count + lane(most, k) - lane(fewest, k) + 3;
+        if (span > BbdLine::size || !silentStretch(lines[k], from, span))
+            return false;
+    }
+    return true;
+}
+
+bool StringEnsemble::restsThrough(int count, const float* lowest, const float* highest, bool sweepsOrdered,
+                                  DelayLimits limits) const noexcept
+{
+    const __m128 lowSweep = _mm_loadu_ps(lowest), highSweep = _mm_loadu_ps(highest);
+    // Fixed points that a silent sample leaves exactly as they are: the input
+    // filter's zero state (+0 in gives +0 out and +0 state), the envelope at
+    // +0, the DC blocker at +0 (a sum of zeros gives +0), and stages settled.
+    FourPoleLowpass filter = inputFilter;
+    const bool filterRests = bitsOf(filter.processSample(0.0f)) == 0u
+                             && (bitsOf(inputFilter.w1First) | bitsOf(inputFilter.w2First)
+                                 | bitsOf(inputFilter.w1Second) | bitsOf(inputFilter.w2Second))
+                                    == 0u
+                             && std::memcmp(&filter, &inputFilter, sizeof filter) == 0;
+    const bool finite = std::isfinite(modAmount) && std::isfinite(feedback) && std::isfinite(envelopeCoef)
+                        && std::isfinite(dcBlocker.r) && std::isfinite(wet);
+    const __m128 magnitude = _mm_max_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), lowSweep),
+                                        _mm_andnot_ps(_mm_set1_ps(-0.0f), highSweep));
+    return sweepsOrdered && finite && filterRests && bitsOf(envelope) == 0u
+           && (bitsOf(dcBlocker.y1) | bitsOf(dcBlocker.x1)) == 0u
+           && (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e30f))) & 7) == 7
+           && lines[1].writeIndex == lines[0].writeIndex && lines[2].writeIndex == lines[0].writeIndex
+           && stagesAtRest() && tapsSilentFor(count, lowest, highest, limits);
+}
+
+void StringEnsemble::processPrepared(float* __restrict inOut, int numSamples, DelayLimits limits) noexcept
+{
+    for (int done = 0; done < numSamples; done += chunkSize)
+        processChunk(inOut + done, std::min(chunkSize, numSamples - done), limits);
+}
+
+void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimits limits) noexcept
+{
+    // First the sweeps of the whole chunk (they do not depend on the sound),
+    // with their lowest and highest values.
+    {
+        ModuleLFOsx slow = slowLfo, fast = fastLfo;
+        const float slowGain = slowAmount, fastGain = fastAmount;
+        for (int t = 0; t < count; ++t)
+        {
+            // slow sweep first
+            slowSweep[t] = slow.tickSmoothedSquare() * slowGain;
+            fastSweep[t] = fast.tickSmoothedSquare() * fastGain;
+        }
+        slowLfo = slow;
+        fastLfo = fast;
+    }
+    delayRun(slowDelay, slowSweep, slowCopy, count, slowPhaseDelay);
+    delayRun(fastDelay, fastSweep, fastCopy, count, fastPhaseDelay);
+    __m128 lowSweep = _mm_set1_ps(INFINITY), highSweep = _mm_set1_ps(-INFINITY), unordered = _mm_setzero_ps();
+    for (int t = 0; t < count; ++t)
+    {
+        const float s = slowSweep[t], f = fastSweep[t], sd = slowCopy[t], fd = fastCopy[t];
+        const __m128 m = _mm_setr_ps(f + s, fd + sd, -(fd + s), 0.0f);
+        _mm_store_ps(sweeps[t], m);
+        lowSweep = _mm_min_ps(lowSweep, m);
+        highSweep = _mm_max_ps(highSweep, m);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(m, m));
+    }
+
+    const float outGain = wet * 1.1f, dryGain = 1.0f - wet;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 mod = _mm_set1_ps(modAmount);
+    const __m128 fb = _mm_set1_ps(feedback);
+    __m128 y1 = _mm_setr_ps(stages[0].y1, stages[1].y1, stages[2].y1, 0.0f);
+    __m128 x1 = _mm_setr_ps(stages[0].x1, stages[1].x1, stages[2].x1, 0.0f);
+    __m128i writeIndex = _mm_setr_epi32(lines[0].writeIndex, lines[1].writeIndex, lines[2].writeIndex, 0);
+
+    // The filtered input with its share of noise, for one sample.
+    auto input = [&](int t) {
+        float in = inputFilter.processSample(inOut[t]);
+        const float noise = (2.0f * static_cast<float>(nextRandom()) * (1.0f / 32768.0f) - 1.0f) * noiseLevel;
+        const float nb = noiseBandpass.process(noise);
+        envelope += (std::fabs(in) - envelope) * envelopeCoef;
+        in += envelope * nb;
+        return in;
+    };
+    // The line writes and the DC-blocked sum of the taps, for one sample.
+    auto write = [&](int t, __m128 tap, float in) {
+        const __m128 written = _mm_add_ps(_mm_mul_ps(tap, fb), _mm_set1_ps(in * 0.5f));
+        for (int k = 0; k < 3; ++k)
+            lines[k].buffer[lane(writeIndex, k)] = lane(written, k);
+        writeIndex = _mm_and_si128(_mm_add_epi32(writeIndex, _mm_set1_epi32(1)), _mm_set1_epi32(BbdLine::mask));
+        const float sum = lane(tap, 1) + lane(tap, 0) + lane(tap, 2);
+        inOut[t] = dcBlocker.process(sum) * outGain + dryGain * in;
+    };
+
+    float lowest[4], highest[4];
+    _mm_storeu_ps(lowest, lowSweep);
+    _mm_storeu_ps(highest, highSweep);
+    int t = 0;
+    if (restsThrough(count, lowest, highest, _mm_movemask_ps(unordered) == 0, limits))
+    {
+        // At rest: every tap reads zeros into a settled stage (+0 out, state
+        // kept), so while the input is +0 each sample is only the noise
+        // generator stepping, +0 into the lines and the constant output.
+        const float restOut = 0.0f * outGain + dryGain * 0.0f;
+        const int firstWrite = lines[0].writeIndex;
+        Biquad bandpass = noiseBandpass;
+        const float level = noiseLevel, follower = envelope;
+        float in = 0.0f;
+        for (; t < count && bitsOf(inOut[t]) == 0u; ++t)
+        {
+            const float noise = (2.0f * static_cast<float>(nextRandom()) * (1.0f / 32768.0f) - 1.0f) * level;
+            in = 0.0f + follower * bandpass.process(noise); // the filter gives +0, the envelope stays +0
+            if (bitsOf(in) != 0u)
+                break; // the noise got through: this sample writes it into the lines
+            inOut[t] = restOut;
+        }
+        noiseBandpass = bandpass;
+        if (t > 0)
+            y1 = _mm_setzero_ps(); // a settled stage's last output, as the full form stores it
+
+        // tap x feedback + in x 0.5 is +0 for a +0 input
+        const int run = std::min(t, BbdLine::size - firstWrite); // up to the end of the buffer
+        for (auto& line : lines)
+        {
+            std::fill(line.buffer + firstWrite, line.buffer + firstWrite + run, 0.0f);
+            std::fill(line.buffer, line.buffer + (t - run), 0.0f);
+        }
+        writeIndex = _mm_set1_epi32((firstWrite + t) & BbdLine::mask);
+
+        if (t < count && bitsOf(in) != 0u)
+        {
+            y1 = _mm_setzero_ps();
+            const __m128 tap = _mm_mul_ps(_mm_setzero_ps(), _mm_sub_ps(one, _mm_mul_ps(_mm_load_ps(sweeps[t]), mod)));
+            write(t, tap, in);
+            ++t;
+        }
+    }
+
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 range = _mm_set1_ps(limits.range);
+    const __m128 minDelay = _mm_set1_ps(limits.minDelay);
+    const __m128i two = _mm_set1_epi32(2);
+    const __m128i mask = _mm_set1_epi32(BbdLine::mask);
+    const __m128 r = _mm_setr_ps(stages[0].r, stages[1].r, stages[2].r, 0.0f);
+    for (; t < count; ++t)
+    {
+        const __m128 m = _mm_load_ps(sweeps[t]);
+        const __m128 d = _mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(m, one), half), range), minDelay), one);
+        const __m128i whole = _mm_cvttps_epi32(d);
+        const __m128 frac = _mm_sub_ps(d, _mm_cvtepi32_ps(whole));
+        const __m128i start = _mm_and_si128(_mm_sub_epi32(_mm_sub_epi32(writeIndex, whole), two), mask);
+        const __m128 a = shape(cubic(readWindow(lines[0], lane(start, 0)), readWindow(lines[1], lane(start, 1)),
+                                     readWindow(lines[2], lane(start, 2)), frac));
+        y1 = flushTiny(_mm_add_ps(_mm_mul_ps(r, y1), _mm_sub_ps(a, x1)));
+        x1 = flushTiny(a);
+        const __m128 tap = _mm_mul_ps(y1, _mm_sub_ps(one, _mm_mul_ps(m, mod)));
+        write(t, tap, input(t));
+    }
+
+    for (int k = 0; k < 3; ++k)
+    {
+        stages[k].y1 = lane(y1, k);
+        stages[k].x1 = lane(x1, k);
+        lines[k].writeIndex = lane(writeIndex, k);
+    }
+}
+
 #else
+
+void StringEnsemble::processPrepared(float* inOut, int numSamples, DelayLimits limits) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = slowLfo.tickSmoothedSquare() * slowAmount;
+        const float f = fastLfo.tickSmoothedSquare() * fastAmount;
+        const float sd = slowDelay.process(s, slowPhaseDelay);
+        const float fd = fastDelay.process(f, fastPhaseDelay);
+        inOut[i] = processFrame(inOut[i], s, f, sd, fd, limits);
+    }
+}
 
 float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd, DelayLimits limits) noexcept
 {

@@ -97,6 +97,21 @@ private:
     };
     DelayLimits delayLimits() const noexcept;
 
+    /** processBlock after its checks: the sweeps prepared, the limits worked out. */
+    void processPrepared(float* inOut, int numSamples, DelayLimits limits) noexcept;
+
+    /** count <= chunkSize samples: first the sweeps of all of them into
+        `sweeps`, then the taps, taking the shortcut below while it holds. */
+    void processChunk(float* inOut, int count, DelayLimits limits) noexcept;
+
+    /** Whether the next `count` samples may take the shortcut for silence
+        (while their input is +0): settled stages, DC blocker, input filter and
+        envelope, and zeros in every line sample a tap can read, given the
+        lowest and highest sweep of each line (4 floats each) over them. */
+    bool restsThrough(int count, const float* lowest, const float* highest, bool sweepsOrdered,
+                      DelayLimits limits) const noexcept;
+    bool tapsSilentFor(int count, const float* lowest, const float* highest, DelayLimits limits) const noexcept;
+
     /** Everything after the sweeps: the three taps, input filter, noise,
         line writes and output, for one sample. s, f: this sample's slow and
         fast sweep; sd, fd: their delayed copies. */
@@ -105,6 +120,13 @@ private:
     /** Every stage holds 0 as its last output and restShape as its last
         input: fed a silent tap it gives exactly +0 and stays as it is. */
     bool stagesAtRest() const noexcept;
+
+    // Sweeps of the three lines (f + s, fd + sd, -(fd + s), 0) per sample of
+    // a chunk; filled before the taps run.
+    static constexpr int chunkSize = 256;
+    alignas(16) float sweeps[chunkSize][4] {};
+    float slowSweep[chunkSize] {}, fastSweep[chunkSize] {}; // s and f
+    float slowCopy[chunkSize] {}, fastCopy[chunkSize] {};   // sd and fd
 
     // What the saturator makes of silence (its constant term); a stage that
     // holds this as its last input and 0 as its last output gives exactly 0
