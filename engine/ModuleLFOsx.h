@@ -68,6 +68,11 @@ public:
         return smoothed * 3.3f;
     }
 
+    /** `count` ticks of tickSmoothedSquare, each result times `gain` into
+        out (after prepareSquare). The same values and state; the square's
+        thresholds are compared as whole numbers where that is exact. */
+    void tickSmoothedSquares(float* out, int count, float gain) noexcept;
+
     // running state of the square
     float squareValue = 0.0f;   // last square output, +1 or -1 (0 before the first tick)
     float rate = 0.0f;          // Hz

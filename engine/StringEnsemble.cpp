@@ -296,6 +296,44 @@ inline uint32_t bitsOf(float v) noexcept
     return b;
 }
 
+/** The band-passed noise of the ensemble with its state in locals (the
+    generator and Biquad::process, the same operations in the same order). */
+class NoiseSource
+{
+public:
+    explicit NoiseSource(const StringEnsemble& e) noexcept
+        : state(e.randomState), level(e.noiseLevel), b0(e.noiseBandpass.b0), b1(e.noiseBandpass.b1),
+          b2(e.noiseBandpass.b2), a1(e.noiseBandpass.a1), a2(e.noiseBandpass.a2), x1(e.noiseBandpass.x1),
+          x2(e.noiseBandpass.x2), y1(e.noiseBandpass.y1), y2(e.noiseBandpass.y2)
+    {
+    }
+
+    float next() noexcept
+    {
+        const float x = (2.0f * static_cast<float>(StringEnsemble::nextRandom(state)) * (1.0f / 32768.0f) - 1.0f) * level;
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void store(StringEnsemble& e) const noexcept
+    {
+        e.randomState = state;
+        e.noiseBandpass.x1 = x1;
+        e.noiseBandpass.x2 = x2;
+        e.noiseBandpass.y1 = y1;
+        e.noiseBandpass.y2 = y2;
+    }
+
+private:
+    uint32_t state;
+    const float level, b0, b1, b2, a1, a2;
+    float x1, x2, y1, y2;
+};
+
 /** `count` calls of DelayB::process (values in, delayed copies out) as two
     runs of copies: all the writes, then all the reads. The same values and
     indices, as no read reaches a value written later in the run. */
@@ -369,23 +407,14 @@ bool StringEnsemble::tapsSilentFor(int count, const float* lowest, const float* 
 bool StringEnsemble::restsThrough(int count, const float* lowest, const float* highest, bool sweepsOrdered,
                                   DelayLimits limits) const noexcept
 {
+    // A silent tap into a settled stage gives +0 and leaves the stage as it
+    // is; a sum of zeros into the DC blocker at +0 gives +0 and leaves it.
     const __m128 lowSweep = _mm_loadu_ps(lowest), highSweep = _mm_loadu_ps(highest);
-    // Fixed points that a silent sample leaves exactly as they are: the input
-    // filter's zero state (+0 in gives +0 out and +0 state), the envelope at
-    // +0, the DC blocker at +0 (a sum of zeros gives +0), and stages settled.
-    FourPoleLowpass filter = inputFilter;
-    const bool filterRests = bitsOf(filter.processSample(0.0f)) == 0u
-                             && (bitsOf(inputFilter.w1First) | bitsOf(inputFilter.w2First)
-                                 | bitsOf(inputFilter.w1Second) | bitsOf(inputFilter.w2Second))
-                                    == 0u
-                             && std::memcmp(&filter, &inputFilter, sizeof filter) == 0;
-    const bool finite = std::isfinite(modAmount) && std::isfinite(feedback) && std::isfinite(envelopeCoef)
-                        && std::isfinite(dcBlocker.r) && std::isfinite(wet);
     const __m128 magnitude = _mm_max_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), lowSweep),
                                         _mm_andnot_ps(_mm_set1_ps(-0.0f), highSweep));
-    return sweepsOrdered && finite && filterRests && bitsOf(envelope) == 0u
-           && (bitsOf(dcBlocker.y1) | bitsOf(dcBlocker.x1)) == 0u
-           && (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e30f))) & 7) == 7
+    const bool finite = std::isfinite(modAmount) && std::isfinite(feedback) && std::isfinite(dcBlocker.r)
+                        && std::isfinite(wet) && (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e30f))) & 7) == 7;
+    return sweepsOrdered && finite && (bitsOf(dcBlocker.y1) | bitsOf(dcBlocker.x1)) == 0u
            && lines[1].writeIndex == lines[0].writeIndex && lines[2].writeIndex == lines[0].writeIndex
            && stagesAtRest() && tapsSilentFor(count, lowest, highest, limits);
 }
@@ -396,113 +425,126 @@ void StringEnsemble::processPrepared(float* __restrict inOut, int numSamples, De
         processChunk(inOut + done, std::min(chunkSize, numSamples - done), limits);
 }
 
+// GCC's straight-line vectoriser packs the noise band-pass state into one
+// register and unpacks it every sample, which costs more than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimits limits) noexcept
 {
     // First the sweeps of the whole chunk (they do not depend on the sound),
     // with their lowest and highest values.
-    {
-        ModuleLFOsx slow = slowLfo, fast = fastLfo;
-        const float slowGain = slowAmount, fastGain = fastAmount;
-        for (int t = 0; t < count; ++t)
-        {
-            // slow sweep first
-            slowSweep[t] = slow.tickSmoothedSquare() * slowGain;
-            fastSweep[t] = fast.tickSmoothedSquare() * fastGain;
-        }
-        slowLfo = slow;
-        fastLfo = fast;
-    }
+    slowLfo.tickSmoothedSquares(slowSweep, count, slowAmount);
+    fastLfo.tickSmoothedSquares(fastSweep, count, fastAmount);
     delayRun(slowDelay, slowSweep, slowCopy, count, slowPhaseDelay);
     delayRun(fastDelay, fastSweep, fastCopy, count, fastPhaseDelay);
-    __m128 lowSweep = _mm_set1_ps(INFINITY), highSweep = _mm_set1_ps(-INFINITY), unordered = _mm_setzero_ps();
-    for (int t = 0; t < count; ++t)
+    // The lines' sweeps, four samples at a time: one vector per line
+    // (f + s, fd + sd, -(fd + s)), turned into one vector per sample.
+    __m128 low[3], high[3], unordered = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k)
     {
-        const float s = slowSweep[t], f = fastSweep[t], sd = slowCopy[t], fd = fastCopy[t];
-        const __m128 m = _mm_setr_ps(f + s, fd + sd, -(fd + s), 0.0f);
-        _mm_store_ps(sweeps[t], m);
-        lowSweep = _mm_min_ps(lowSweep, m);
-        highSweep = _mm_max_ps(highSweep, m);
-        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(m, m));
+        low[k] = _mm_set1_ps(INFINITY);
+        high[k] = _mm_set1_ps(-INFINITY);
+    }
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int t = 0; t < count; t += 4)
+    {
+        // past the end (count not a multiple of 4) the arrays hold older
+        // values; they are bounded too (harmless) and never used
+        const __m128 s = _mm_loadu_ps(slowSweep + t), f = _mm_loadu_ps(fastSweep + t);
+        const __m128 sd = _mm_loadu_ps(slowCopy + t), fd = _mm_loadu_ps(fastCopy + t);
+        __m128 m[4] = { _mm_add_ps(f, s), _mm_add_ps(fd, sd), _mm_xor_ps(_mm_add_ps(fd, s), sign), _mm_setzero_ps() };
+        for (int k = 0; k < 3; ++k)
+        {
+            low[k] = _mm_min_ps(low[k], m[k]);
+            high[k] = _mm_max_ps(high[k], m[k]);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(m[k], m[k]));
+        }
+        _MM_TRANSPOSE4_PS(m[0], m[1], m[2], m[3]);
+        for (int i = 0; i < 4; ++i)
+            _mm_store_ps(sweeps[t + i], m[i]);
+    }
+    float lowest[4] = {}, highest[4] = {};
+    for (int k = 0; k < 3; ++k)
+    {
+        alignas(16) float lo[4], hi[4];
+        _mm_store_ps(lo, low[k]);
+        _mm_store_ps(hi, high[k]);
+        lowest[k] = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+        highest[k] = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    }
+
+    // Then the filtered input with its share of noise: it does not depend on
+    // the taps either.
+    {
+        FourPoleLowpass filter = inputFilter;
+        NoiseSource noise(*this);
+        float follower = envelope;
+        const float coef = envelopeCoef;
+        int t = 0;
+        // A +0 input into the filter's zero state gives +0 and leaves it (a
+        // fixed point, checked by stepping a copy), and an envelope at +0
+        // stays there: then only the noise moves.
+        FourPoleLowpass stepped = filter;
+        if (bitsOf(stepped.processSample(0.0f)) == 0u && std::memcmp(&stepped, &filter, sizeof filter) == 0
+            && bitsOf(follower) == 0u && std::isfinite(coef))
+            for (; t < count && bitsOf(inOut[t]) == 0u; ++t)
+                inputs[t] = 0.0f + follower * noise.next();
+        for (; t < count; ++t)
+        {
+            float in = filter.processSample(inOut[t]);
+            const float nb = noise.next();
+            follower += (std::fabs(in) - follower) * coef;
+            in += follower * nb;
+            inputs[t] = in;
+        }
+        inputFilter = filter;
+        noise.store(*this);
+        envelope = follower;
     }
 
     const float outGain = wet * 1.1f, dryGain = 1.0f - wet;
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 mod = _mm_set1_ps(modAmount);
-    const __m128 fb = _mm_set1_ps(feedback);
-    __m128 y1 = _mm_setr_ps(stages[0].y1, stages[1].y1, stages[2].y1, 0.0f);
-    __m128 x1 = _mm_setr_ps(stages[0].x1, stages[1].x1, stages[2].x1, 0.0f);
-    __m128i writeIndex = _mm_setr_epi32(lines[0].writeIndex, lines[1].writeIndex, lines[2].writeIndex, 0);
-
-    // The filtered input with its share of noise, for one sample.
-    auto input = [&](int t) {
-        float in = inputFilter.processSample(inOut[t]);
-        const float noise = (2.0f * static_cast<float>(nextRandom()) * (1.0f / 32768.0f) - 1.0f) * noiseLevel;
-        const float nb = noiseBandpass.process(noise);
-        envelope += (std::fabs(in) - envelope) * envelopeCoef;
-        in += envelope * nb;
-        return in;
-    };
-    // The line writes and the DC-blocked sum of the taps, for one sample.
-    auto write = [&](int t, __m128 tap, float in) {
-        const __m128 written = _mm_add_ps(_mm_mul_ps(tap, fb), _mm_set1_ps(in * 0.5f));
-        for (int k = 0; k < 3; ++k)
-            lines[k].buffer[lane(writeIndex, k)] = lane(written, k);
-        writeIndex = _mm_and_si128(_mm_add_epi32(writeIndex, _mm_set1_epi32(1)), _mm_set1_epi32(BbdLine::mask));
-        const float sum = lane(tap, 1) + lane(tap, 0) + lane(tap, 2);
-        inOut[t] = dcBlocker.process(sum) * outGain + dryGain * in;
-    };
-
-    float lowest[4], highest[4];
-    _mm_storeu_ps(lowest, lowSweep);
-    _mm_storeu_ps(highest, highSweep);
+    const int firstWrite = lines[0].writeIndex;
     int t = 0;
     if (restsThrough(count, lowest, highest, _mm_movemask_ps(unordered) == 0, limits))
     {
-        // At rest: every tap reads zeros into a settled stage (+0 out, state
-        // kept), so while the input is +0 each sample is only the noise
-        // generator stepping, +0 into the lines and the constant output.
-        const float restOut = 0.0f * outGain + dryGain * 0.0f;
-        const int firstWrite = lines[0].writeIndex;
-        Biquad bandpass = noiseBandpass;
-        const float level = noiseLevel, follower = envelope;
-        float in = 0.0f;
-        for (; t < count && bitsOf(inOut[t]) == 0u; ++t)
-        {
-            const float noise = (2.0f * static_cast<float>(nextRandom()) * (1.0f / 32768.0f) - 1.0f) * level;
-            in = 0.0f + follower * bandpass.process(noise); // the filter gives +0, the envelope stays +0
-            if (bitsOf(in) != 0u)
-                break; // the noise got through: this sample writes it into the lines
-            inOut[t] = restOut;
-        }
-        noiseBandpass = bandpass;
-        if (t > 0)
-            y1 = _mm_setzero_ps(); // a settled stage's last output, as the full form stores it
-
-        // tap x feedback + in x 0.5 is +0 for a +0 input
+        // At rest every tap reads zeros into a settled stage and gives +0, so
+        // while the input is +0 the lines get +0 (tap x feedback + in x 0.5)
+        // and the DC blocker stays at +0.
+        while (t < count && bitsOf(inputs[t]) == 0u)
+            ++t;
+        std::fill(inOut, inOut + t, 0.0f * outGain + dryGain * 0.0f); // DC blocker's +0, the +0 input
         const int run = std::min(t, BbdLine::size - firstWrite); // up to the end of the buffer
         for (auto& line : lines)
         {
             std::fill(line.buffer + firstWrite, line.buffer + firstWrite + run, 0.0f);
             std::fill(line.buffer, line.buffer + (t - run), 0.0f);
         }
-        writeIndex = _mm_set1_epi32((firstWrite + t) & BbdLine::mask);
-
-        if (t < count && bitsOf(in) != 0u)
-        {
-            y1 = _mm_setzero_ps();
-            const __m128 tap = _mm_mul_ps(_mm_setzero_ps(), _mm_sub_ps(one, _mm_mul_ps(_mm_load_ps(sweeps[t]), mod)));
-            write(t, tap, in);
-            ++t;
-        }
+        lines[0].writeIndex = lines[1].writeIndex = lines[2].writeIndex = (firstWrite + t) & BbdLine::mask;
+        if (t > 0)
+            for (auto& stage : stages)
+                stage.y1 = 0.0f; // a settled stage's last output, as the full form stores it
     }
+    if (t < count)
+        processTaps(inOut, t, count, limits, outGain, dryGain);
+}
 
+void StringEnsemble::processTaps(float* __restrict inOut, int from, int count, DelayLimits limits, float outGain,
+                                 float dryGain) noexcept
+{
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 range = _mm_set1_ps(limits.range);
     const __m128 minDelay = _mm_set1_ps(limits.minDelay);
+    const __m128 mod = _mm_set1_ps(modAmount);
+    const __m128 fb = _mm_set1_ps(feedback);
     const __m128i two = _mm_set1_epi32(2);
     const __m128i mask = _mm_set1_epi32(BbdLine::mask);
     const __m128 r = _mm_setr_ps(stages[0].r, stages[1].r, stages[2].r, 0.0f);
-    for (; t < count; ++t)
+    __m128 y1 = _mm_setr_ps(stages[0].y1, stages[1].y1, stages[2].y1, 0.0f);
+    __m128 x1 = _mm_setr_ps(stages[0].x1, stages[1].x1, stages[2].x1, 0.0f);
+    __m128i writeIndex = _mm_setr_epi32(lines[0].writeIndex, lines[1].writeIndex, lines[2].writeIndex, 0);
+    for (int t = from; t < count; ++t)
     {
         const __m128 m = _mm_load_ps(sweeps[t]);
         const __m128 d = _mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(m, one), half), range), minDelay), one);
@@ -514,15 +556,24 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
         y1 = flushTiny(_mm_add_ps(_mm_mul_ps(r, y1), _mm_sub_ps(a, x1)));
         x1 = flushTiny(a);
         const __m128 tap = _mm_mul_ps(y1, _mm_sub_ps(one, _mm_mul_ps(m, mod)));
-        write(t, tap, input(t));
-    }
 
+        const __m128 written = _mm_add_ps(_mm_mul_ps(tap, fb), _mm_set1_ps(inputs[t] * 0.5f));
+        for (int k = 0; k < 3; ++k)
+            lines[k].buffer[lane(writeIndex, k)] = lane(written, k);
+        writeIndex = _mm_and_si128(_mm_add_epi32(writeIndex, _mm_set1_epi32(1)), mask);
+        sums[t] = lane(tap, 1) + lane(tap, 0) + lane(tap, 2);
+    }
     for (int k = 0; k < 3; ++k)
     {
         stages[k].y1 = lane(y1, k);
         stages[k].x1 = lane(x1, k);
         lines[k].writeIndex = lane(writeIndex, k);
     }
+
+    DcBlocker blocker = dcBlocker;
+    for (int t = from; t < count; ++t)
+        inOut[t] = blocker.process(sums[t]) * outGain + dryGain * inputs[t];
+    dcBlocker = blocker;
 }
 
 #else

@@ -49,10 +49,11 @@ public:
     /** Uniform pseudo-random integer 0..32767 for the noise (one draw per
         sample); the linear congruence of the classic C library rand(), kept
         per instance so that no library lock is taken on the audio thread. */
-    int nextRandom() noexcept
+    int nextRandom() noexcept { return nextRandom(randomState); }
+    static int nextRandom(uint32_t& state) noexcept
     {
-        randomState = randomState * 214013u + 2531011u;
-        return static_cast<int>((randomState >> 16) & 0x7fffu);
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7fffu);
     }
 
     // ---- signal path
@@ -100,16 +101,20 @@ private:
     /** processBlock after its checks: the sweeps prepared, the limits worked out. */
     void processPrepared(float* inOut, int numSamples, DelayLimits limits) noexcept;
 
-    /** count <= chunkSize samples: first the sweeps of all of them into
-        `sweeps`, then the taps, taking the shortcut below while it holds. */
+    /** count <= chunkSize samples in passes: the sweeps of all of them, the
+        filtered inputs with noise, then the taps (skipped while the shortcut
+        below holds) and the DC-blocked output. */
     void processChunk(float* inOut, int count, DelayLimits limits) noexcept;
 
-    /** Whether the next `count` samples may take the shortcut for silence
-        (while their input is +0): settled stages, DC blocker, input filter and
-        envelope, and zeros in every line sample a tap can read, given the
-        lowest and highest sweep of each line (4 floats each) over them. */
+    /** Whether the next `count` samples may skip their taps while their
+        filtered input is +0: settled stages and DC blocker, and zeros in every
+        line sample a tap can read, given the lowest and highest sweep of each
+        line (4 floats each) over them. */
     bool restsThrough(int count, const float* lowest, const float* highest, bool sweepsOrdered,
                       DelayLimits limits) const noexcept;
+    /** The taps, line writes and output of samples from..count-1 of a chunk
+        whose sweeps and inputs are worked out. */
+    void processTaps(float* inOut, int from, int count, DelayLimits limits, float outGain, float dryGain) noexcept;
     bool tapsSilentFor(int count, const float* lowest, const float* highest, DelayLimits limits) const noexcept;
 
     /** Everything after the sweeps: the three taps, input filter, noise,
@@ -124,9 +129,11 @@ private:
     // Sweeps of the three lines (f + s, fd + sd, -(fd + s), 0) per sample of
     // a chunk; filled before the taps run.
     static constexpr int chunkSize = 256;
-    alignas(16) float sweeps[chunkSize][4] {};
-    float slowSweep[chunkSize] {}, fastSweep[chunkSize] {}; // s and f
-    float slowCopy[chunkSize] {}, fastCopy[chunkSize] {};   // sd and fd
+    alignas(16) float sweeps[chunkSize + 3][4] {};
+    float slowSweep[chunkSize + 3] {}, fastSweep[chunkSize + 3] {}; // s and f (+3: read in fours)
+    float slowCopy[chunkSize + 3] {}, fastCopy[chunkSize + 3] {};   // sd and fd
+    float inputs[chunkSize] {};                             // filtered input plus noise
+    float sums[chunkSize] {};                               // tap1 + tap0 + tap2
 
     // What the saturator makes of silence (its constant term); a stage that
     // holds this as its last input and 0 as its last output gives exactly 0
