@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -83,6 +84,20 @@ void StringEnsemble::setSampleRate(float sr) noexcept
     slowPhaseDelay = static_cast<int>(sr * 122.0f / (slowRate * 360.0f) + 0.5f);
 }
 
+inline StringEnsemble::DelayLimits StringEnsemble::delayLimits() const noexcept
+{
+    const float minDelay = delayScale * 0.8f * 0.001f * sampleRate;
+    return { minDelay, delayScale * 5.12f * 0.001f * sampleRate - minDelay };
+}
+
+inline bool StringEnsemble::stagesAtRest() const noexcept
+{
+    bool rest = true;
+    for (const auto& stage : stages)
+        rest = rest && stage.y1 == 0.0f && stage.x1 == restShape;
+    return rest;
+}
+
 float StringEnsemble::processSample(float x) noexcept
 {
     if (bypass)
@@ -99,6 +114,8 @@ float StringEnsemble::processSample(float x) noexcept
 
 void StringEnsemble::processBlock(float* inOut, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
     if (bypass)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -113,17 +130,11 @@ void StringEnsemble::processBlock(float* inOut, int numSamples) noexcept
     processPrepared(inOut, numSamples, delayLimits());
 }
 
-StringEnsemble::DelayLimits StringEnsemble::delayLimits() const noexcept
-{
-    const float minDelay = delayScale * 0.8f * 0.001f * sampleRate;
-    return { minDelay, delayScale * 5.12f * 0.001f * sampleRate - minDelay };
-}
-
 #if ZV_ENSEMBLE_LANES
 namespace
 {
 // The three taps are independent within a sample, so they run as lanes 0..2
-// of SSE2 vectors (lane 3 idles at 0). Every lane does exactly the scalar
+// of SSE2 vectors (lane 3 is carried along unused). Every lane does exactly the scalar
 // operations in the scalar order (no fused multiply-adds: the engine builds
 // with -ffp-contract=off), so the results are bit-identical to
 // BbdLine::readCubic and BbdStage::process.
@@ -156,6 +167,38 @@ inline float lane(__m128 v, int k) noexcept
         case 1: return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
         default: return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 2));
     }
+}
+
+// The three stages lie as nine floats y1 x1 r y1 x1 r y1 x1 r: overlapping
+// unaligned loads and one shuffle each give the lanes of one field.
+static_assert(sizeof(BbdStage) == 3 * sizeof(float) && offsetof(BbdStage, x1) == sizeof(float)
+                  && offsetof(BbdStage, r) == 2 * sizeof(float),
+              "the stages are read as one run of floats");
+
+struct StageLanes
+{
+    __m128 y1, x1, r;
+};
+
+inline StageLanes loadStages(const BbdStage* stages) noexcept
+{
+    const float* f = &stages[0].y1;
+    const __m128 f0 = _mm_loadu_ps(f), f1 = _mm_loadu_ps(f + 1), f2 = _mm_loadu_ps(f + 2);
+    const __m128 f4 = _mm_loadu_ps(f + 4), f5 = _mm_loadu_ps(f + 5);
+    return { _mm_shuffle_ps(f0, f4, _MM_SHUFFLE(2, 2, 3, 0)),  // f0 f3 f6
+             _mm_shuffle_ps(f1, f4, _MM_SHUFFLE(3, 3, 3, 0)),  // f1 f4 f7
+             _mm_shuffle_ps(f2, f5, _MM_SHUFFLE(3, 3, 3, 0)) }; // f2 f5 f8
+}
+
+/** Stores lanes 0..2 of y1 and x1 back into the stages (r untouched). */
+inline void storeStages(BbdStage* stages, __m128 y1, __m128 x1) noexcept
+{
+    float* f = &stages[0].y1;
+    const __m128 low = _mm_unpacklo_ps(y1, x1);  // y1 x1 of stages 0 and 1
+    const __m128 high = _mm_unpackhi_ps(y1, x1); // y1 x1 of stage 2
+    _mm_storel_pi(reinterpret_cast<__m64*>(f), low);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(f + 3), low);
+    _mm_storel_pi(reinterpret_cast<__m64*>(f + 6), high);
 }
 
 /** True when every lane of the three windows is +0 or -0. */
@@ -258,16 +301,9 @@ float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd
     else
     {
         const __m128 a = shape(cubic(r0, r1, r2, frac));
-        const __m128 y1 = _mm_setr_ps(stages[0].y1, stages[1].y1, stages[2].y1, 0.0f);
-        const __m128 x1 = _mm_setr_ps(stages[0].x1, stages[1].x1, stages[2].x1, 0.0f);
-        const __m128 r = _mm_setr_ps(stages[0].r, stages[1].r, stages[2].r, 0.0f);
-        const __m128 y = flushTiny(_mm_add_ps(_mm_mul_ps(r, y1), _mm_sub_ps(a, x1)));
-        const __m128 lastIn = flushTiny(a);
-        for (int k = 0; k < 3; ++k)
-        {
-            stages[k].y1 = lane(y, k);
-            stages[k].x1 = lane(lastIn, k);
-        }
+        const StageLanes state = loadStages(stages);
+        const __m128 y = flushTiny(_mm_add_ps(_mm_mul_ps(state.r, state.y1), _mm_sub_ps(a, state.x1)));
+        storeStages(stages, y, flushTiny(a));
         tap = _mm_mul_ps(y, swing);
     }
 
@@ -449,8 +485,9 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
     const __m128 sign = _mm_set1_ps(-0.0f);
     for (int t = 0; t < count; t += 4)
     {
-        // past the end (count not a multiple of 4) the arrays hold older
-        // values; they are bounded too (harmless) and never used
+        // past count (up to the next multiple of 4, inside the arrays) are
+        // values of an earlier chunk: never used, and bounding them as well
+        // only widens the stretch checked for silence
         const __m128 s = _mm_loadu_ps(slowSweep + t), f = _mm_loadu_ps(fastSweep + t);
         const __m128 sd = _mm_loadu_ps(slowCopy + t), fd = _mm_loadu_ps(fastCopy + t);
         __m128 m[4] = { _mm_add_ps(f, s), _mm_add_ps(fd, sd), _mm_xor_ps(_mm_add_ps(fd, s), sign), _mm_setzero_ps() };
@@ -617,10 +654,3 @@ float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd
 
 #endif
 
-bool StringEnsemble::stagesAtRest() const noexcept
-{
-    bool rest = true;
-    for (const auto& stage : stages)
-        rest = rest && stage.y1 == 0.0f && stage.x1 == restShape;
-    return rest;
-}

@@ -42,8 +42,11 @@ public:
     float processSample(float x) noexcept;
 
     /** numSamples samples in place, exactly as that many processSample calls
-        (bit for bit, state included); the sweeps' rate checks and the delay
-        limits are worked out once per block. */
+        (bit for bit, state included), and much cheaper: the sweeps' checks
+        and the delay limits once per block, then passes over chunks of up to
+        256 samples. While the ensemble rests (nothing left in the lines or
+        stages since the last sound) a +0 input costs only the sweeps and the
+        noise generator. */
     void processBlock(float* inOut, int numSamples) noexcept;
 
     /** Uniform pseudo-random integer 0..32767 for the noise (one draw per
@@ -129,9 +132,9 @@ private:
     // Sweeps of the three lines (f + s, fd + sd, -(fd + s), 0) per sample of
     // a chunk; filled before the taps run.
     static constexpr int chunkSize = 256;
-    alignas(16) float sweeps[chunkSize + 3][4] {};
-    float slowSweep[chunkSize + 3] {}, fastSweep[chunkSize + 3] {}; // s and f (+3: read in fours)
-    float slowCopy[chunkSize + 3] {}, fastCopy[chunkSize + 3] {};   // sd and fd
+    alignas(16) float sweeps[chunkSize][4] {};
+    float slowSweep[chunkSize] {}, fastSweep[chunkSize] {}; // s and f
+    float slowCopy[chunkSize] {}, fastCopy[chunkSize] {};   // sd and fd
     float inputs[chunkSize] {};                             // filtered input plus noise
     float sums[chunkSize] {};                               // tap1 + tap0 + tap2
 
