@@ -344,9 +344,38 @@ public:
     {
     }
 
-    float next() noexcept
+    /** The next `count` noise values before the band-pass, four draws at a
+        time: the generator's state four steps on is a x state + c with
+        constants for one, two, three and four steps (all modulo 2^32). */
+    void draw(float* out, int count) noexcept
     {
-        const float x = (2.0f * static_cast<float>(StringEnsemble::nextRandom(state)) * (1.0f / 32768.0f) - 1.0f) * level;
+        constexpr uint32_t a = 214013u, c = 2531011u;
+        constexpr uint32_t a2 = a * a, a3 = a2 * a, a4 = a3 * a;
+        const __m128i evenFactors = _mm_setr_epi32(static_cast<int>(a), 0, static_cast<int>(a3), 0);
+        const __m128i oddFactors = _mm_setr_epi32(static_cast<int>(a2), 0, static_cast<int>(a4), 0);
+        const __m128i offsets = _mm_setr_epi32(static_cast<int>(c), static_cast<int>(c * (1u + a)),
+                                               static_cast<int>(c * (1u + a + a2)),
+                                               static_cast<int>(c * (1u + a + a2 + a3)));
+        const __m128 two = _mm_set1_ps(2.0f), scale = _mm_set1_ps(1.0f / 32768.0f);
+        const __m128 one = _mm_set1_ps(1.0f), gain = _mm_set1_ps(level);
+        int t = 0;
+        for (; t + 4 <= count; t += 4)
+        {
+            const __m128i now = _mm_set1_epi32(static_cast<int>(state));
+            const __m128i even = _mm_shuffle_epi32(_mm_mul_epu32(now, evenFactors), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i odd = _mm_shuffle_epi32(_mm_mul_epu32(now, oddFactors), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i states = _mm_add_epi32(_mm_unpacklo_epi32(even, odd), offsets);
+            state = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(states, 3)));
+            const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(0x7fff)));
+            _mm_storeu_ps(out + t, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(two, r), scale), one), gain));
+        }
+        for (; t < count; ++t)
+            out[t] = (2.0f * static_cast<float>(StringEnsemble::nextRandom(state)) * (1.0f / 32768.0f) - 1.0f) * level;
+    }
+
+    /** One step of the band-pass (Biquad::process). */
+    float filter(float x) noexcept
+    {
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
@@ -516,6 +545,7 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
     {
         FourPoleLowpass filter = inputFilter;
         NoiseSource noise(*this);
+        noise.draw(draws, count);
         float follower = envelope;
         const float coef = envelopeCoef;
         int t = 0;
@@ -526,11 +556,11 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
         if (bitsOf(stepped.processSample(0.0f)) == 0u && std::memcmp(&stepped, &filter, sizeof filter) == 0
             && bitsOf(follower) == 0u && std::isfinite(coef))
             for (; t < count && bitsOf(inOut[t]) == 0u; ++t)
-                inputs[t] = 0.0f + follower * noise.next();
+                inputs[t] = 0.0f + follower * noise.filter(draws[t]);
         for (; t < count; ++t)
         {
             float in = filter.processSample(inOut[t]);
-            const float nb = noise.next();
+            const float nb = noise.filter(draws[t]);
             follower += (std::fabs(in) - follower) * coef;
             in += follower * nb;
             inputs[t] = in;

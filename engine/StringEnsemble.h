@@ -135,6 +135,7 @@ private:
     alignas(16) float sweeps[chunkSize][4] {};
     float slowSweep[chunkSize] {}, fastSweep[chunkSize] {}; // s and f
     float slowCopy[chunkSize] {}, fastCopy[chunkSize] {};   // sd and fd
+    float draws[chunkSize] {};                              // noise before its band-pass
     float inputs[chunkSize] {};                             // filtered input plus noise
     float sums[chunkSize] {};                               // tap1 + tap0 + tap2
 
