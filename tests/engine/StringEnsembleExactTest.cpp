@@ -138,8 +138,13 @@ std::vector<Stretch> stretches(bool disturbLine)
     auto none = [](StringEnsemble&) {};
     auto silence = [](int) { return 0.0f; };
     return {
-        { "silence until the lines settle, noise on", 20000, silence,
-          [](StringEnsemble& e) { e.noiseLevel = 0.55f; }, false },
+        { "silence until the lines settle, noise on, the sweep copies about to wrap", 20000, silence,
+          [](StringEnsemble& e) {
+              e.noiseLevel = 0.55f;
+              e.fastDelay.writeIndex = DelayB::size - 100;
+              e.slowDelay.writeIndex = DelayB::size - 300;
+          },
+          false },
         { "minus zero in", 3000, [](int i) { return i % 3 == 0 ? -0.0f : 0.0f; }, none, true },
         disturbLine ? Stretch { "an impulse placed in a resting line", 3000, silence,
                                 [](StringEnsemble& e) {
