@@ -30,7 +30,9 @@ void ModuleLFOsx::tickSmoothedSquares(float* out, int count, float gain) noexcep
 {
     // float(old) >= period and half > float(counter) compare exactly
     // converted whole numbers while |counter| < 2^24, so they are
-    // old >= ceil(period) and counter < ceil(half).
+    // old >= ceil(period) and counter < ceil(half). Then the ticks fall into
+    // runs of a constant square (between a wrap of the counter and the half
+    // period) in which only the smoother moves.
     constexpr float limit = 8388608.0f; // 2^23: room for a chunk of ticks
     if (!(half > 0.0f && period < limit && counter >= 0 && static_cast<float>(counter) < limit))
     {
@@ -40,27 +42,48 @@ void ModuleLFOsx::tickSmoothedSquares(float* out, int count, float gain) noexcep
     }
     const int periodCeil = static_cast<int>(std::ceil(period));
     const int halfCeil = static_cast<int>(std::ceil(half));
-    int c = counter;
-    float square = squareValue, smooth = smoothed;
-    for (int t = 0; t < count; ++t)
-    {
-        const int old = c;
-        c = old + 1;
-        if (old >= periodCeil)
-            c -= wholePeriod;
-        square = c < halfCeil ? 1.0f : -1.0f;
-        smooth += smoothingCoef * (square - smooth);
-        float v;
-        if (std::fabs(smooth) < 1e-29f)
+    const float coef = smoothingCoef;
+    float smooth = smoothed;
+
+    // `n` ticks of the smoother towards `square`
+    auto run = [&](float square, int from, int n) {
+        for (int t = from; t < from + n; ++t)
         {
-            smooth = 0.0f;
-            v = 0.0f;
+            smooth += coef * (square - smooth);
+            if (std::fabs(smooth) < 1e-29f)
+                smooth = 0.0f; // the tick then gives 0, which smooth x 3.3 is
+            out[t] = smooth * 3.3f * gain;
         }
-        else
-            v = smooth * 3.3f;
-        out[t] = v * gain;
+    };
+
+    int c = counter;
+    for (int t = 0; t < count;)
+    {
+        if (c >= periodCeil) // this tick wraps the counter
+        {
+            c = c + 1 - wholePeriod;
+            squareValue = c < halfCeil ? 1.0f : -1.0f;
+            run(squareValue, t, 1);
+            ++t;
+            continue;
+        }
+        // ticks before the next wrap: the counter goes c + 1, c + 2, ...;
+        // the square is +1 while it stays below ceil(half)
+        const int n = std::min(count - t, periodCeil - c);
+        const int high = std::max(0, std::min(n, halfCeil - 1 - c));
+        if (high > 0)
+        {
+            squareValue = 1.0f;
+            run(1.0f, t, high);
+        }
+        if (n > high)
+        {
+            squareValue = -1.0f;
+            run(-1.0f, t + high, n - high);
+        }
+        c += n;
+        t += n;
     }
     counter = c;
-    squareValue = square;
     smoothed = smooth;
 }

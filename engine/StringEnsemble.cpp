@@ -422,6 +422,21 @@ void delayRun(DelayB& copy, const float* values, float* delayed, int count, int 
     copy.writeIndex = (w + count) & DelayB::mask;
 }
 
+/** How many of the first `count` values are +0 (bit for bit), four at a time. */
+int leadingPlusZeros(const float* values, int count) noexcept
+{
+    int t = 0;
+    for (; t + 4 <= count; t += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + t));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xffff)
+            break;
+    }
+    while (t < count && bitsOf(values[t]) == 0u)
+        ++t;
+    return t;
+}
+
 /** True when count floats from `from` (circular, masked) are all +0 or -0. */
 bool silentStretch(const BbdLine& line, int from, int count) noexcept
 {
@@ -555,7 +570,7 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
         FourPoleLowpass stepped = filter;
         if (bitsOf(stepped.processSample(0.0f)) == 0u && std::memcmp(&stepped, &filter, sizeof filter) == 0
             && bitsOf(follower) == 0u && std::isfinite(coef))
-            for (; t < count && bitsOf(inOut[t]) == 0u; ++t)
+            for (const int quiet = leadingPlusZeros(inOut, count); t < quiet; ++t)
                 inputs[t] = 0.0f + follower * noise.filter(draws[t]);
         for (; t < count; ++t)
         {
@@ -578,8 +593,7 @@ void StringEnsemble::processChunk(float* __restrict inOut, int count, DelayLimit
         // At rest every tap reads zeros into a settled stage and gives +0, so
         // while the input is +0 the lines get +0 (tap x feedback + in x 0.5)
         // and the DC blocker stays at +0.
-        while (t < count && bitsOf(inputs[t]) == 0u)
-            ++t;
+        t = leadingPlusZeros(inputs, count);
         std::fill(inOut, inOut + t, 0.0f * outGain + dryGain * 0.0f); // DC blocker's +0, the +0 input
         const int run = std::min(t, BbdLine::size - firstWrite); // up to the end of the buffer
         for (auto& line : lines)
