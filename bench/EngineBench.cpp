@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -175,7 +177,47 @@ void registerFrames(const char* name, std::vector<int> notes, std::initializer_l
     });
 }
 
+// Frame cases of the string ensemble alone, primed as the engine primes it,
+// fed a held chord ("sounding") or silence since the priming ("silent"), one
+// sample per call or 256 per processBlock call.
+void registerEnsembleFrames(const char* name, bool sounding, bool blocks)
+{
+    zvbench::registerFrameCase(name, [sounding, blocks] {
+        static FlushToZero ftz(true);
+        auto engine = std::shared_ptr<SynthEngine>(new SynthEngine(engineRate));
+        engine->setParameter(58, 32);
+        auto input = std::make_shared<std::vector<float>>(256 * 64);
+        for (size_t i = 0; i < input->size(); ++i)
+            (*input)[i] = sounding ? 0.3f * std::sin(0.0371f * (float) i) + 0.2f * std::sin(0.0523f * (float) i) : 0.0f;
+        auto& ensemble = engine->ensemble;
+        for (int i = 0; i < 22050; ++i)
+            ensemble.processSample((*input)[(size_t) i % input->size()]);
+        auto block = std::make_shared<std::vector<float>>(256);
+        return std::function<void(int)>([engine, input, block, blocks](int frames) {
+            float sink = 0.0f;
+            size_t at = 0;
+            for (int done = 0; done < frames; done += 256, at = (at + 256) % input->size())
+            {
+                if (blocks)
+                {
+                    std::copy(input->begin() + (long) at, input->begin() + (long) at + 256, block->begin());
+                    engine->ensemble.processBlock(block->data(), 256);
+                    sink += (*block)[255];
+                }
+                else
+                    for (size_t i = 0; i < 256; ++i)
+                        sink += engine->ensemble.processSample((*input)[at + i]);
+            }
+            benchmark::DoNotOptimize(sink);
+        });
+    });
+}
+
 const bool registered = [] {
+    registerEnsembleFrames("ensemble-sounding-samples", true, false);
+    registerEnsembleFrames("ensemble-sounding-blocks", true, true);
+    registerEnsembleFrames("ensemble-silent-samples", false, false);
+    registerEnsembleFrames("ensemble-silent-blocks", false, true);
     registerFrames("engine-no-keys", {}, {});
     registerFrames("engine-8-keys", { 48, 55, 60, 64, 67, 72, 76, 79 }, {});
     registerFrames("engine-8-keys-every-section", { 48, 55, 60, 64, 67, 72, 76, 79 }, everySection);

@@ -8,25 +8,27 @@ struct BbdStage
 {
     float process(float x) noexcept
     {
-        float a;
-        if (x > 1.0f)
-            a = 1.0f;
-        else if (x < -1.0f)
-            a = -0.9761f;
-        else
-        {
-            const float xx = x * x; // squared in single precision first
-            const double xd = x, x2 = xx;
-            a = static_cast<float>(xd * x2 * 0.074999901728955 + x2 * 0.017679532761088
-                                   + xd * 0.912890447963023 + 0.005893177587029);
-        }
-
+        const float a = shape(x);
         float y = r * y1 + (a - x1);
         if (y >= -1.1754944e-34f && y <= 1.1754944e-34f)
             y = 0.0f;
         y1 = y;
         x1 = (a <= 1.1754944e-34f && a >= -1.1754944e-34f) ? 0.0f : a;
         return y;
+    }
+
+    /** The saturator alone: 1 above 1, -0.9761 below -1, a cubic in between
+        (evaluated in double with x squared in single precision first). */
+    static float shape(float x) noexcept
+    {
+        if (x > 1.0f)
+            return 1.0f;
+        if (x < -1.0f)
+            return -0.9761f;
+        const float xx = x * x;
+        const double xd = x, x2 = xx;
+        return static_cast<float>(xd * x2 * 0.074999901728955 + x2 * 0.017679532761088
+                                  + xd * 0.912890447963023 + 0.005893177587029);
     }
 
     float y1 = 0.0f; // last output

@@ -29,13 +29,29 @@ public:
     /** One sample of the smoothed square, -3.3 .. +3.3. */
     float processSmoothedSquare() noexcept
     {
+        prepareSquare();
+        return tickSmoothedSquare();
+    }
+
+    /** The first half of processSmoothedSquare: clamps `rate` and stores it
+        back, and refreshes the rate-derived values when rate, rateMultiplier,
+        sampleRate or invSampleRate changed. Clamping is idempotent, so a block
+        of ticks needs this only once as long as no field is written in
+        between. */
+    void prepareSquare() noexcept
+    {
         const float limit = sampleRate * 0.125f;
         const float r = rate > limit ? limit : (0.1f < rate ? rate : 0.1f); // std::max(0.1f, rate)
         rate = r;
         if (r != cachedRate || rateMultiplier != cachedMultiplier || sampleRate != cachedSampleRate
             || invSampleRate != cachedInvSampleRate)
             updateDerived(r);
+    }
 
+    /** The second half: one sample of the smoothed square with the values
+        prepareSquare() left. */
+    float tickSmoothedSquare() noexcept
+    {
         const int old = counter;
         counter = old + 1;
         if (static_cast<float>(old) >= period)
@@ -51,6 +67,11 @@ public:
         }
         return smoothed * 3.3f;
     }
+
+    /** `count` ticks of tickSmoothedSquare, each result times `gain` into
+        out (after prepareSquare). The same values and state; the square's
+        thresholds are compared as whole numbers where that is exact. */
+    void tickSmoothedSquares(float* out, int count, float gain) noexcept;
 
     // running state of the square
     float squareValue = 0.0f;   // last square output, +1 or -1 (0 before the first tick)

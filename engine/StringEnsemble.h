@@ -41,13 +41,22 @@ public:
     /** One sample. Returns 0 and changes nothing while `bypass` is set. */
     float processSample(float x) noexcept;
 
+    /** numSamples samples in place, exactly as that many processSample calls
+        (bit for bit, state included), and much cheaper: the sweeps' checks
+        and the delay limits once per block, then passes over chunks of up to
+        256 samples. While the ensemble rests (nothing left in the lines or
+        stages since the last sound) a +0 input costs only the sweeps and the
+        noise generator. */
+    void processBlock(float* inOut, int numSamples) noexcept;
+
     /** Uniform pseudo-random integer 0..32767 for the noise (one draw per
         sample); the linear congruence of the classic C library rand(), kept
         per instance so that no library lock is taken on the audio thread. */
-    int nextRandom() noexcept
+    int nextRandom() noexcept { return nextRandom(randomState); }
+    static int nextRandom(uint32_t& state) noexcept
     {
-        randomState = randomState * 214013u + 2531011u;
-        return static_cast<int>((randomState >> 16) & 0x7fffu);
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7fffu);
     }
 
     // ---- signal path
@@ -82,4 +91,56 @@ public:
     BbdStage stages[3];           // saturator after each tap
 
     uint32_t randomState = 1u;
+
+private:
+    // 0.8 ms .. 5.12 ms times delayScale, in samples (minDelay, range)
+    struct DelayLimits
+    {
+        float minDelay;
+        float range;
+    };
+    DelayLimits delayLimits() const noexcept;
+
+    /** processBlock after its checks: the sweeps prepared, the limits worked out. */
+    void processPrepared(float* inOut, int numSamples, DelayLimits limits) noexcept;
+
+    /** count <= chunkSize samples in passes: the sweeps of all of them, the
+        filtered inputs with noise, then the taps (skipped while the shortcut
+        below holds) and the DC-blocked output. */
+    void processChunk(float* inOut, int count, DelayLimits limits) noexcept;
+
+    /** Whether the next `count` samples may skip their taps while their
+        filtered input is +0: settled stages and DC blocker, and zeros in every
+        line sample a tap can read, given the lowest and highest sweep of each
+        line (4 floats each) over them. */
+    bool restsThrough(int count, const float* lowest, const float* highest, bool sweepsOrdered,
+                      DelayLimits limits) const noexcept;
+    /** The taps, line writes and output of samples from..count-1 of a chunk
+        whose sweeps and inputs are worked out. */
+    void processTaps(float* inOut, int from, int count, DelayLimits limits, float outGain, float dryGain) noexcept;
+    bool tapsSilentFor(int count, const float* lowest, const float* highest, DelayLimits limits) const noexcept;
+
+    /** Everything after the sweeps: the three taps, input filter, noise,
+        line writes and output, for one sample. s, f: this sample's slow and
+        fast sweep; sd, fd: their delayed copies. */
+    float processFrame(float x, float s, float f, float sd, float fd, DelayLimits limits) noexcept;
+
+    /** Every stage holds 0 as its last output and restShape as its last
+        input: fed a silent tap it gives exactly +0 and stays as it is. */
+    bool stagesAtRest() const noexcept;
+
+    // Sweeps of the three lines (f + s, fd + sd, -(fd + s), 0) per sample of
+    // a chunk; filled before the taps run.
+    static constexpr int chunkSize = 256;
+    alignas(16) float sweeps[chunkSize][4] {};
+    float slowSweep[chunkSize] {}, fastSweep[chunkSize] {}; // s and f
+    float slowCopy[chunkSize] {}, fastCopy[chunkSize] {};   // sd and fd
+    float draws[chunkSize] {};                              // noise before its band-pass
+    float inputs[chunkSize] {};                             // filtered input plus noise
+    float sums[chunkSize] {};                               // tap1 + tap0 + tap2
+
+    // What the saturator makes of silence (its constant term); a stage that
+    // holds this as its last input and 0 as its last output gives exactly 0
+    // for a silent tap and stays as it is.
+    float restShape = BbdStage::shape(0.0f);
 };

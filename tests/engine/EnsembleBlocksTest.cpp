@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,47 @@ TEST(ModuleLFOsx, TickMatchesTheStraightFormulaBitForBitAsTheRateChanges)
             mismatches += lfo.processSmoothedSquare() != plain.tick() || lfo.counter != plain.counter;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ModuleLFOsx, BlocksOfTicksMatchSingleTicksBitForBit)
+{
+    struct Case { float rate; float multiplier; int counter; const char* what; };
+    const Case cases[] = {
+        { 6.5f, 1.0f, 0, "6.5 Hz" },
+        { 0.86f, 1.0f, 0, "0.86 Hz" },
+        { 100000.0f, 1.0f, 0, "clamped to an 8-sample period" },
+        { 0.0f, 1.0f, 0, "clamped to 0.1 Hz" },
+        { 6.5f, 1.0f, 1 << 24, "a counter beyond exact whole numbers" },
+        { 6.5f, -1.0f, 0, "a negative multiplier" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ModuleLFOsx blocks, single;
+        for (auto* lfo : { &blocks, &single })
+        {
+            lfo->setSampleRate(44100.0f);
+            lfo->setRate(c.rate);
+            lfo->rateMultiplier = c.multiplier;
+            lfo->counter = c.counter;
+        }
+        int mismatches = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            const int n = 1 + (block * 37) % 256;
+            float out[256];
+            blocks.prepareSquare();
+            blocks.tickSmoothedSquares(out, n, 0.34f);
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = single.processSmoothedSquare() * 0.34f;
+                mismatches += std::memcmp(&v, &out[i], sizeof v) != 0;
+            }
+            mismatches += blocks.counter != single.counter || blocks.squareValue != single.squareValue
+                          || std::memcmp(&blocks.smoothed, &single.smoothed, sizeof(float)) != 0;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(ModuleLFOsx, SampleRatesBelow32000AreRaisedAndStateIsCleared)
