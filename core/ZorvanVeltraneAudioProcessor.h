@@ -348,7 +348,7 @@ private:
     // answers it with parameter edits): a program change there raises a flag
     // that a 50 ms timer on the message thread passes on. Nothing is sent once
     // destruction has begun. (Which thread the VST3 host hears it on is the
-    // client's business: see plugin/juce-patches/0002-*.)
+    // client's business: see plugin/juce-patches/0002-* and 0003-*.)
     void requestHostDisplayUpdate();
     struct HostDisplayRelay : private juce::Timer
     {

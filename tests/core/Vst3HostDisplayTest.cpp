@@ -1,13 +1,16 @@
 // The plug-in inside its real VST3 client, driven as a host drives it: program
 // selections through the client's "Program" parameter, state restores, blocks,
 // and instances made and destroyed in a row. The host hears of display changes
-// (IComponentHandler edits) only on its own UI thread, none once destruction
-// has begun, and a restored state is not replaced by a program the host chose before.
+// (IComponentHandler edits and restarts) only on its own UI thread, none once
+// destruction has begun; a program it selects is announced inside its call, one
+// the plug-in selects reaches it from process(); and a restored state is not
+// replaced by a program the host chose before.
 #include "ProgramTestSupport.h"
 
 #include "Vst3WrapperHost.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 using namespace zvtest;
@@ -16,12 +19,25 @@ namespace
 {
 double programValue(int n) { return (double) n / 127.0; }
 
+constexpr int paramValuesChanged = 1 << 2; // Steinberg::Vst::kParamValuesChanged
+
+int restartsSince(const Vst3WrapperHost& host, size_t first)
+{
+    const auto calls = host.handlerCalls();
+    int n = 0;
+    for (size_t i = first; i < calls.size(); ++i)
+        if (calls[i].kind == Vst3WrapperHost::HandlerCall::restart && ((int) calls[i].value & paramValuesChanged) != 0
+            && calls[i].thread == host.hostThread())
+            ++n;
+    return n;
+}
+
 /** Long enough for the plug-in's 50 ms display timer and the client's deferred
     messages to run on its message thread. */
 void letMessagesRun() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
 } // namespace
 
-TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNoneAfterDestructionBegins)
+TEST(Vst3Host, DisplayUpdatesReachTheHostOnlyOnItsThreadAndNoneAfterDestructionBegins)
 {
     const auto before = handlerCallsOutsideTheHostsThread();
     for (int instance = 0; instance < 12; ++instance)
@@ -46,8 +62,85 @@ TEST(Vst3Host, EditsReachTheHostOnlyOnItsThreadAndNoneAfterDestructionBegins)
     }
     letMessagesRun();
     const auto after = handlerCallsOutsideTheHostsThread();
-    EXPECT_EQ(after.foreign - before.foreign, 0) << "edits from a thread other than the host's";
-    EXPECT_EQ(after.late - before.late, 0) << "edits after destruction began";
+    EXPECT_EQ(after.foreign - before.foreign, 0) << "edits or restarts from a thread other than the host's";
+    EXPECT_EQ(after.late - before.late, 0) << "edits or restarts after destruction began";
+}
+
+TEST(Vst3Host, AProgramOrStateTheHostSetsIsAnnouncedInsideItsCall)
+{
+    clearDataFolder();
+    Vst3WrapperHost host;
+    auto& p = host.processor();
+    host.process({});
+
+    // No message loop runs in between: the answer comes inside the call.
+    auto mark = host.handlerCalls().size();
+    host.setParamNormalized(host.programParameterId(), programValue(5));
+    ASSERT_EQ(p.getCurrentProgram(), 5);
+    EXPECT_EQ(restartsSince(host, mark), 1);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_NEAR(host.getParamNormalized(host.parameterId(i)), p.getParameters()[i]->getValue(), 1e-6)
+            << parameterTable[i].id;
+
+    const auto stateOfProgram5 = host.getState();
+    host.setParamNormalized(host.programParameterId(), programValue(9));
+    mark = host.handlerCalls().size();
+    host.setState(stateOfProgram5);
+    EXPECT_GE(restartsSince(host, mark), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 5);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_NEAR(host.getParamNormalized(host.parameterId(i)), p.getParameters()[i]->getValue(), 1e-6)
+            << parameterTable[i].id;
+}
+
+TEST(Vst3Host, AProgramChangeFromMidiReachesTheHostFromProcess)
+{
+    clearDataFolder();
+    Vst3WrapperHost host;
+    auto& p = host.processor();
+    p.globalSettings[settingReceiveProgramChange] = 1;
+    host.process({});
+    const auto mark = host.handlerCalls().size();
+
+    p.handleMidiMessage(juce::MidiMessage::programChange(1, 12));
+    std::map<uint32_t, double> reported;
+    for (int block = 0; block < 6; ++block)
+    {
+        for (const auto& change : host.process({}))
+            reported[change.first] = change.second;
+        letMessagesRun();
+    }
+
+    ASSERT_EQ(p.getCurrentProgram(), 12);
+    ASSERT_TRUE(reported.count(host.programParameterId()));
+    EXPECT_NEAR(reported[host.programParameterId()], programValue(12), 1e-6);
+    int changed = 0;
+    for (int i = 0; i < numParameters; ++i)
+        if (reported.count(host.parameterId(i)))
+        {
+            ++changed;
+            EXPECT_NEAR(reported[host.parameterId(i)], p.getParameters()[i]->getValue(), 1e-6) << parameterTable[i].id;
+        }
+    EXPECT_GT(changed, 10) << "program 12 differs from program 0 in many values";
+    EXPECT_EQ(host.handlerCalls().size(), mark) << "nothing from the plug-in's own threads";
+}
+
+TEST(Vst3Host, AHostLockingAroundItsProgramSelectionHearsOfItAfterTheCall)
+{
+    // Ardour 7 holds a lock in its program selection that its restartComponent
+    // takes: an answer inside the call would deadlock it.
+    clearDataFolder();
+    Vst3WrapperHost host(u"Ardour");
+    host.process({});
+    const auto mark = host.handlerCalls().size();
+    host.setParamNormalized(host.programParameterId(), programValue(4));
+    EXPECT_EQ(host.handlerCalls().size(), mark) << "nothing inside the host's call";
+    letMessagesRun();
+    const auto calls = host.handlerCalls();
+    int restarts = 0;
+    for (size_t i = mark; i < calls.size(); ++i)
+        restarts += calls[i].kind == Vst3WrapperHost::HandlerCall::restart ? 1 : 0;
+    EXPECT_EQ(restarts, 1);
 }
 
 TEST(Vst3Host, ARestoredStateIsNotReplacedByAProgramChosenBeforeTheRestore)

@@ -7,6 +7,7 @@
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -40,9 +41,12 @@ HandlerLog& globalLog()
     rather than crashing. */
 struct HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
 {
+    explicit HostContext(const std::u16string& hostName) : name(hostName) {}
+
     std::thread::id uiThread;
     std::atomic<bool> destructionBegan { false };
     HandlerLog log;
+    std::u16string name;
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
     {
@@ -63,8 +67,9 @@ struct HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
 
     tresult PLUGIN_API getName(Vst::String128 name) override
     {
-        const char16_t text[] = u"zv core tests";
-        std::memcpy(name, text, sizeof text);
+        const auto length = std::min<size_t>(this->name.size(), 127);
+        std::memcpy(name, this->name.data(), length * sizeof(char16_t));
+        name[length] = 0;
         return kResultOk;
     }
     tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override
@@ -93,12 +98,9 @@ struct HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
         }
         auto& all = globalLog();
         std::lock_guard<std::mutex> g(all.lock);
-        // Only edits are counted: restarts keep the client's own route, deferred
-        // to JUCE's message thread, and may still arrive while the host tears
-        // the instance down (until it clears its handler).
-        const bool edit = kind == Vst3WrapperHost::HandlerCall::performEdit;
-        all.late += (edit && call.afterDestructionBegan) ? 1 : 0;
-        all.foreign += (edit && call.thread != uiThread) ? 1 : 0;
+        const bool counted = kind == Vst3WrapperHost::HandlerCall::performEdit || name != u"Ardour";
+        all.late += (counted && call.afterDestructionBegan) ? 1 : 0;
+        all.foreign += (counted && call.thread != uiThread) ? 1 : 0;
     }
 
     tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
@@ -217,7 +219,9 @@ HostContext* keepToTheEnd(HostContext* context)
 
 struct Vst3WrapperHost::Parts
 {
-    HostContext* host = keepToTheEnd(new HostContext()); // never deleted: see HostContext
+    explicit Parts(const std::u16string& hostName) : host(keepToTheEnd(new HostContext(hostName))) {}
+
+    HostContext* host; // never deleted: see HostContext
     IPtr<IPluginFactory> factory;
     IPtr<Vst::IComponent> component;
     IPtr<Vst::IAudioProcessor> audio;
@@ -231,7 +235,8 @@ struct Vst3WrapperHost::Parts
     juce::AudioBuffer<float> inputAudio { 2, 4096 }, outputAudio { 2, 4096 };
 };
 
-Vst3WrapperHost::Vst3WrapperHost() : parts(std::make_unique<Parts>()), uiThread(std::this_thread::get_id())
+Vst3WrapperHost::Vst3WrapperHost(const std::u16string& hostName)
+    : parts(std::make_unique<Parts>(hostName)), uiThread(std::this_thread::get_id())
 {
     auto& p = *parts;
     p.host->uiThread = uiThread;
@@ -353,6 +358,7 @@ const Vst3WrapperHost::Changes& Vst3WrapperHost::process(const Changes& inputCha
 }
 
 void Vst3WrapperHost::setParamNormalized(uint32_t id, double value) { parts->controller->setParamNormalized(id, value); }
+double Vst3WrapperHost::getParamNormalized(uint32_t id) { return parts->controller->getParamNormalized(id); }
 
 std::vector<char> Vst3WrapperHost::getState()
 {

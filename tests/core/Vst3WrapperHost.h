@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,8 +23,9 @@ class Vst3WrapperHost
 {
 public:
     /** Creates, initialises, connects and activates one instance at 44100 Hz,
-        512 samples a block, on the calling thread (the host's UI thread). */
-    Vst3WrapperHost();
+        512 samples a block, on the calling thread (the host's UI thread). The
+        host gives `hostName` as its IHostApplication name. */
+    explicit Vst3WrapperHost(const std::u16string& hostName = u"zv core tests");
     /** Deactivates, disconnects, terminates and releases it, as a host does. */
     ~Vst3WrapperHost();
 
@@ -41,6 +43,7 @@ public:
 
     /** The host's UI-thread calls. */
     void setParamNormalized(uint32_t id, double value);
+    double getParamNormalized(uint32_t id);
     std::vector<char> getState();
     void setState(const std::vector<char>& state); // component, then controller, as hosts do
 
@@ -63,8 +66,10 @@ private:
     std::thread::id uiThread;
 };
 
-/** Edits made after destruction began, and edits made on another thread than
-    the host's, by every Vst3WrapperHost so far (hosts may be gone). */
+/** Edits and restarts made after destruction began, and made on another thread
+    than the host's, by every Vst3WrapperHost so far (hosts may be gone). An
+    "Ardour" host's restarts are not counted: they come from the plug-in's
+    thread by design (its program selection holds a lock its restarts take). */
 struct LateOrForeignHandlerCalls
 {
     int late = 0, foreign = 0;

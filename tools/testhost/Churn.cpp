@@ -76,9 +76,10 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
         plugin->getStateInformation(stateAfter);
         if (stateAfter != state)
             std::cout << "restore-mismatch " << n << " state\n";
-        // The host's view of the values follows the plug-in's restart messages,
-        // which travel through two message threads: on a loaded machine give them
-        // up to a second more before calling a difference a mismatch.
+        // The host's view of the values follows the plug-in's restarts (inside
+        // the host's calls) and its output parameter changes (from blocks): give
+        // a loaded machine up to a second more before calling a difference a
+        // mismatch.
         const auto differs = [&savedValues](const std::vector<float>& v) {
             for (size_t i = 0; i < v.size() && i < savedValues.size(); ++i)
                 if (std::abs(v[i] - savedValues[i]) > 1.0e-6f)
