@@ -3,7 +3,9 @@
 // bank has it, and the same program with every section (brass, 16', 8',
 // ensemble) and every effect unit (graphic equaliser, phaser, chorus, delay;
 // the reverb is always on) switched on, at 1, 8 and 49 held keys (49: notes
-// 48..96, every key the processor plays). rtf = seconds of audio per CPU second.
+// 48..96, every key the processor plays); and idle, 20 s after an 8-key chord
+// was let go (a unit that only rests from a fresh start shows here).
+// rtf = seconds of audio per CPU second.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,7 +44,10 @@ struct HeldChord
     juce::AudioBuffer<float> audio { 2, blockSize };
     juce::MidiBuffer midi;
 
-    HeldChord(int keys, bool everything)
+    /** With `releasedFor` > 0 the keys are let go after the warm-up and that
+        many seconds pass before the frames are measured: an instrument left
+        idle after playing, its tails gone. */
+    HeldChord(int keys, bool everything, double releasedFor = 0.0)
     {
         processor = std::make_unique<ZorvanVeltraneAudioProcessor>();
         processor->setCurrentProgram(0);
@@ -60,6 +65,15 @@ struct HeldChord
         render(notes);
         for (int i = 0; i < 22050 / blockSize; ++i)
             render(midi);
+        if (releasedFor > 0.0)
+        {
+            juce::MidiBuffer offs;
+            for (int note : heldNotes(keys))
+                offs.addEvent(juce::MidiMessage::noteOff(1, note), 0);
+            render(offs);
+            for (int i = 0; i < (int) (releasedFor * hostRate) / blockSize; ++i)
+                render(midi);
+        }
     }
 
     void render(juce::MidiBuffer& events)
@@ -90,10 +104,10 @@ void runProcessor(benchmark::State& state, int keys, bool everything)
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void registerFrames(const char* name, int keys, bool everything)
+void registerFrames(const char* name, int keys, bool everything, double releasedFor = 0.0)
 {
-    zvbench::registerFrameCase(name, [keys, everything] {
-        auto chord = std::make_shared<HeldChord>(keys, everything);
+    zvbench::registerFrameCase(name, [keys, everything, releasedFor] {
+        auto chord = std::make_shared<HeldChord>(keys, everything, releasedFor);
         return std::function<void(int)>([chord](int frames) { chord->renderFrames(frames); });
     });
 }
@@ -116,6 +130,8 @@ const bool registered = [] {
     registerFrames("processor-1-key-everything", 1, true);
     registerFrames("processor-8-keys-everything", 8, true);
     registerFrames("processor-49-keys-everything", 49, true);
+    registerFrames("processor-idle-after-8-keys-program0", 8, false, 20.0);
+    registerFrames("processor-idle-after-8-keys-everything", 8, true, 20.0);
     return true;
 }();
 } // namespace

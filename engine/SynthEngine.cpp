@@ -241,10 +241,9 @@ void SynthEngine::renderChunk(float* out, int n) noexcept
 
     processStringsChainBlock(stringsChunk, n);
 
-    // The ensemble: the one place it runs sample by sample.
+    // The ensemble over the chunk (bypassed, the strings pass untouched).
     if (!ensemble.bypass)
-        for (int i = 0; i < n; ++i)
-            stringsChunk[i] = ensemble.processSample(stringsChunk[i]);
+        ensemble.processBlock(stringsChunk, n);
 
     // The brass passes neither the equalisers, the high-pass nor the ensemble.
     for (int i = 0; i < n; ++i)
