@@ -51,7 +51,6 @@ inline __attribute__((always_inline)) void store(T* p, const V& v) noexcept
 
 inline __attribute__((always_inline)) L4 wide(I4 m) noexcept { return __builtin_convertvector(m, L4); }
 
-// One step of four lanes starting at i.
 // True when any lane of a comparison mask is set.
 template <typename M>
 inline __attribute__((always_inline)) bool anyLane(M m) noexcept
@@ -113,14 +112,12 @@ inline __attribute__((always_inline)) F8 toneFilter(KeyLanes& k, int v, int i, F
     return term;
 }
 
-// Envelope, table positions and segment reads of four lanes from i.
-inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const double* masterPhase,
-                                                    double transpose) noexcept
+// Key envelope (ExpEnvelope::process) of four lanes from i. Returns the lanes
+// whose output changed; `ended` gets the lanes whose release ended.
+inline __attribute__((always_inline)) L4 envelopeFour(KeyLanes& k, int i, L4& ended) noexcept
 {
     const D4 zero = { 0.0, 0.0, 0.0, 0.0 };
     const D4 one = { 1.0, 1.0, 1.0, 1.0 };
-
-    // ---- Key envelope (ExpEnvelope::process).
     const D4 out = load<D4>(k.envOut + i);
     const D4 coef = load<D4>(k.envCoef + i);
     const D4 peak = load<D4>(k.envPeak + i);
@@ -130,25 +127,28 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
     const L4 attack = wide((state == 1) | (state == 3));
     const L4 releasing = wide(state == 2);
     const D4 attacked = next >= peak ? peak : next;
-    const L4 ended = releasing & (next <= zero);
+    ended = releasing & (next <= zero);
     const D4 released = ended ? zero : next;
     D4 e = idle ? zero : (attack ? attacked : (releasing ? released : out));
     const D4 magnitude = (D4)((L4)e & 0x7fffffffffffffffll);
     e = (D4)((L4)e & (magnitude > (double)1e-34f));
     e = e < zero ? zero : (e > one ? one : e);
     store(k.envOut + i, e);
-    // Held keys at their peak change nothing here: their objects need no store.
-    if (anyLane((L4)e != (L4)out))
-        for (int l = 0; l < 4; ++l)
-            k.envelope[i + l]->output = e[l];
     const I4 endedInt = __builtin_convertvector(ended, I4);
     const I4 newEnvState = endedInt ? (I4){ 0, 0, 0, 0 } : state;
     store(k.envState + i, newEnvState);
     store(k.envCoef + i, ended ? one : coef);
     store(k.env + i, __builtin_convertvector(e, F4));
     store(k.envEnded + i, endedInt & 1);
+    return (L4)e != (L4)out;
+}
 
-    // ---- Table positions (WavetableOscillator::foldPosition) and segment reads.
+// Table positions (WavetableOscillator::foldPosition) and segment reads of
+// four lanes from i: the 16' (and brass) and the 8' sample.
+inline __attribute__((always_inline)) void readFour(KeyLanes& k, int i, const double* masterPhase,
+                                                    double transpose) noexcept
+{
+    const D4 zero = { 0.0, 0.0, 0.0, 0.0 };
     const D4 phase = D4{ masterPhase[k.semitone[i]], masterPhase[k.semitone[i + 1]], masterPhase[k.semitone[i + 2]],
                          masterPhase[k.semitone[i + 3]] }
                      * load<D4>(k.octave + i);
@@ -189,20 +189,18 @@ inline __attribute__((always_inline)) bool stepFour(KeyLanes& k, int i, const do
     const F4 highValue = __builtin_convertvector(((a * highFrac - b) * highFrac + cc) * highFrac + y0, F4);
     store(k.lowValue + i, lowValue);
     store(k.highValue + i, highValue);
-    return anyLane(ended);
 }
 
-// Eight lanes from i: the double-precision parts four at a time, then the
-// gates, smoothers and tone filters (single precision) eight at a time.
-inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const double* masterPhase, double transpose,
-                                                     float ceiling, const bool render[3], float sums[3],
-                                                     bool sounding) noexcept
+// Envelopes, gates and smoothers of the eight lanes from i (group g), their
+// objects and the silent lanes. Leaves the group settled when nothing changed.
+inline __attribute__((always_inline)) void stepKeysEight(KeyLanes& k, int i, int g, float ceiling) noexcept
 {
     // A second half of idle lanes (a group only partly in use) keeps its silent state.
-    bool ended = stepFour(k, i, masterPhase, transpose);
+    const L4 none4 = { 0, 0, 0, 0 };
+    L4 ended0 = none4, ended1 = none4;
+    L4 changed = envelopeFour(k, i, ended0);
     if (i + 4 < k.count)
-        ended = stepFour(k, i + 4, masterPhase, transpose) || ended;
-    k.anyEnded = k.anyEnded || ended;
+        changed |= envelopeFour(k, i + 4, ended1);
 
     // ---- Strings gate (KeyRamp::process) and smoother.
     const F8 c = { ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling, ceiling };
@@ -224,31 +222,58 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     store(k.previousSmoothed + i, previous);
     const F8 smoothed = previous + (newLevel - previous) * load<F8>(k.smoothCoef + i);
     store(k.smoothLevel + i, smoothed);
-    // Bit for bit unchanged gates and smoothers (held keys once settled) need no store.
-    if (anyLane(((I8)newLevel != (I8)level) | (newState != gs) | ((I8)smoothed != (I8)previous)))
+    const I8 stateChanged = newState != gs;
+    changed |= (L4)(((I8)newLevel != (I8)level) | stateChanged | ((I8)smoothed != (I8)previous));
+
+    // Bit for bit unchanged envelopes, gates and smoothers need no store.
+    if (anyLane(changed | ended0 | ended1))
         for (int l = 0; l < 8; ++l)
         {
+            k.envelope[i + l]->output = k.envOut[i + l];
             k.gate[i + l]->level = newLevel[l];
             k.gate[i + l]->state = newState[l];
             *k.smoother[i + l] = smoothed[l];
         }
 
-    // ---- Tone filters of the voices that sound, and their weighted samples.
-    const I8 brassOn = load<I8>(k.envState + i) != 0;
-    const I8 stringsOn = newState != 0;
-    store(k.voices + i, (brassOn & (render[0] ? 1 : 0)) | (stringsOn & ((render[1] ? 2 : 0) | (render[2] ? 4 : 0)))
-                            | (~(brassOn | stringsOn) & 8) | (brassOn & 16) | (stringsOn & 32));
+    // ---- Keys with neither envelope nor gate sounding; ends and state changes.
     const I8 lane = I8{ 0, 1, 2, 3, 4, 5, 6, 7 } + i;
-    k.anySilent = k.anySilent || anyLane(~(brassOn | stringsOn) & (lane < k.count));
-    if (sounding)
+    const I8 silent = ~((load<I8>(k.envState + i) != 0) | (newState != 0)) & (lane < k.count);
+    store(k.silent + i, silent);
+    bool groupSilent = false;
+    if (anyLane((L4)(silent | stateChanged) | ended0 | ended1))
     {
-        const I8 valid = lane < k.count;
-        for (int l = 0; l < 8; ++l)
-        {
-            k.envelopeSounding |= (uint64_t)(brassOn[l] & valid[l] & 1) << k.key[i + l];
-            k.gateSounding |= (uint64_t)(stringsOn[l] & valid[l] & 1) << k.key[i + l];
-        }
+        groupSilent = anyLane(silent);
+        const bool ended = anyLane(ended0 | ended1);
+        k.anySilent = k.anySilent || groupSilent;
+        k.anyEnded = k.anyEnded || ended;
+        k.soundingStale = k.soundingStale || ended || anyLane(stateChanged);
     }
+    k.settled[g] = !anyLane(changed | ended0 | ended1);
+    k.settledSilent[g] = groupSilent;
+}
+
+// Eight lanes from i: envelopes, gates and smoothers (unless settled), the
+// double-precision table reads four at a time, then the tone filters (single
+// precision) eight at a time.
+inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const double* masterPhase, double transpose,
+                                                     float ceiling, bool settled, const bool render[3],
+                                                     float sums[3]) noexcept
+{
+    const int g = i / 8;
+    if (settled && k.settled[g])
+        k.anySilent = k.anySilent || k.settledSilent[g];
+    else
+        stepKeysEight(k, i, g, ceiling);
+
+    readFour(k, i, masterPhase, transpose);
+    if (i + 4 < k.count)
+        readFour(k, i + 4, masterPhase, transpose);
+
+    // ---- Tone filters of the voices that sound, and their weighted samples.
+    const F8 fzero = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const I8 brassOn = load<I8>(k.envState + i) != 0;
+    const I8 stringsOn = load<I8>(k.gateState + i) != 0;
+    const F8 smoothed = load<F8>(k.smoothLevel + i);
     const F8 lowValue = load<F8>(k.lowValue + i);
     F8 terms[3] = { fzero, fzero, fzero };
     if (render[0])
@@ -276,17 +301,38 @@ inline __attribute__((always_inline)) void stepEight(KeyLanes& k, int i, const d
     }
 }
 
+// The keys whose envelope and gate sound, from the lanes' states (rarely: only
+// after a state changed).
+inline void findSounding(KeyLanes& k) noexcept
+{
+    uint64_t envelopes = 0, gates = 0;
+    for (int l = 0; l < k.count; ++l)
+    {
+        envelopes |= (uint64_t)(k.envState[l] != 0) << k.key[l];
+        gates |= (uint64_t)(k.gateState[l] != 0) << k.key[l];
+    }
+    k.envelopeSounding = envelopes;
+    k.gateSounding = gates;
+    k.soundingStale = false;
+}
+
 inline __attribute__((always_inline)) void stepAll(KeyLanes& k, const double* masterPhase, double transpose,
                                                    float ceiling, const bool render[3], bool sounding) noexcept
 {
     float sums[3] = { 0.0f, 0.0f, 0.0f };
     k.anySilent = k.anyEnded = false;
-    k.envelopeSounding = k.gateSounding = 0;
+    // Settled groups stay so under the ceiling they settled at.
+    uint32_t ceilingBits;
+    std::memcpy(&ceilingBits, &ceiling, sizeof ceilingBits);
+    const bool settled = ceilingBits == k.settledCeiling;
+    k.settledCeiling = ceilingBits;
     for (int i = 0; i < k.count; i += 8)
-        stepEight(k, i, masterPhase, transpose, ceiling, render, sums, sounding);
+        stepEight(k, i, masterPhase, transpose, ceiling, settled, render, sums);
     k.sums[0] = sums[0];
     k.sums[1] = sums[1];
     k.sums[2] = sums[2];
+    if (sounding && k.soundingStale)
+        findSounding(k);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -311,6 +357,13 @@ void stepBaseline(KeyLanes& k, const double* masterPhase, double transpose, floa
     stepAll(k, masterPhase, transpose, ceiling, render, sounding);
 }
 } // namespace
+
+void KeyLanes::invalidate() noexcept
+{
+    for (bool& s : settled)
+        s = false;
+    soundingStale = true;
+}
 
 void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
                     bool sounding) noexcept

@@ -645,6 +645,7 @@ void VoiceBank::loadLanes() noexcept
                 = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
                 = 0.0f;
     }
+    k.invalidate();
 }
 
 void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept
@@ -671,7 +672,7 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
             envelope.segmentSamples = 0;
             envelope.coef = 1.0;
         }
-        if ((k.voices[slot] & 8) != 0)
+        if (k.silent[slot] != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
             const KeyRamp& gate = stringGate[key];
