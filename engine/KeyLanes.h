@@ -104,6 +104,11 @@ struct KeyLanes
     void step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
               bool sounding = false) noexcept;
 
+    /** VoiceBank::advanceMasterPhases on the twelve phases (the same arithmetic,
+        AVX2 where the processor has it); true when every new phase is in
+        [0, 1024), the phases step() may read the tables at. */
+    static bool advancePhases(double* phase, const double* increment) noexcept;
+
     // ---- Caches of step() (see invalidate) ----
     // A group of eight lanes whose envelopes, gates and smoothers came out of a
     // step bit for bit as they went in has reached a fixed point: with the same

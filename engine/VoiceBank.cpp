@@ -6,10 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
 constexpr int oscillatorsPerKey = 3;
@@ -290,25 +286,6 @@ void VoiceBank::designBrassShelf() noexcept
     shelfDesign = brassToneFilter;
 }
 
-inline bool VoiceBank::phasesInRange() const noexcept
-{
-#if defined(__SSE2__)
-    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
-    __m128d outside = _mm_setzero_pd();
-    for (int i = 0; i < 12; i += 2)
-    {
-        const __m128d p = _mm_loadu_pd(masterPhase + i);
-        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
-    }
-    return _mm_movemask_pd(outside) == 0;
-#else
-    for (double p : masterPhase)
-        if (!(p >= 0.0 && p < 1024.0))
-            return false;
-    return true;
-#endif
-}
-
 float VoiceBank::renderSample() noexcept
 {
     // 1. Crescendo ceiling.
@@ -364,8 +341,8 @@ float VoiceBank::renderSample() noexcept
     if (prepared && lanesDirty && lanesPay)
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the
-    // phases come from advanceMasterPhases).
-    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesInRange()));
+    // phases come from advanceMasterPhases alone).
+    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesReadable));
     float laneSums[3] = {};
     uint64_t laneSounding[2] = {}; // envelope, gate
     if (!inLanes)

@@ -238,9 +238,10 @@ private:
     bool lanesDirty = true;
     bool lanesUsable = false;
     void loadLanes() noexcept;
-    // True when every master phase is in [0, 1024) (not NaN): the lanes read the
-    // table only at such phases (advanceMasterPhases keeps them in [0, 1)).
-    bool phasesInRange() const noexcept;
+    // True when every master phase that advanceMasterPhases left is in
+    // [0, 1024) (not NaN): the lanes read the table only at such phases (the
+    // advance keeps them in [0, 1) unless a phase was written from outside).
+    bool phasesReadable = false;
     // The lane form of the key loop: the three sums (brass, 16', 8') exactly as
     // the per-key loop and the tone-filter batch give them.
     // With `sounding`, also the keys whose envelope ([0]) and gate ([1]) sound.
