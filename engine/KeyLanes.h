@@ -14,11 +14,12 @@
 // and smoothers have settled (held keys past their attack) skip those parts.
 // No allocation, no locks; audio thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ExpEnvelope.h"
 #include "KeyRamp.h"
-#include "SimpleSvf.h"
+#include "WavetableOscillator.h"
 
 struct KeyLanes
 {
@@ -61,11 +62,15 @@ struct KeyLanes
     alignas(16) float bandLevel[3][capacity] = {};
     alignas(16) float gain[3][capacity] = {};
 
-    // Each voice's two filters (in the voice bank's oscillators), which step()
-    // keeps up to date; idle lanes point at spareFilter.
-    SimpleSvf* bandFilter[3][capacity] = {};
-    SimpleSvf* highFilter[3][capacity] = {};
-    SimpleSvf spareFilter;
+    // Each voice's two filters (in the owner's oscillators), which step() keeps
+    // up to date: the three oscillators of a lane's key lie in one block
+    // (voiceBlock, three oscillators long), voice v's band-pass and high-pass
+    // filters at bandOffset[v] and highOffset[v] bytes into it, the same for
+    // every lane. Idle lanes point at spareVoices.
+    WavetableOscillator* voiceBlock[capacity] = {};
+    std::ptrdiff_t bandOffset[3] = {};
+    std::ptrdiff_t highOffset[3] = {};
+    WavetableOscillator spareVoices[3];
 
     // The key objects the lanes stand for, which step() keeps up to date: the
     // envelope's output, the gate's level and state, the smoother's level (the

@@ -549,6 +549,17 @@ void VoiceBank::loadLanes() noexcept
     lanesDirty = false;
     lanesUsable = true;
     KeyLanes& k = lanes;
+    // Each key's voices lie in one block of three, 8', 16', brass (prepare).
+    const WavetableOscillator& any = k.spareVoices[0];
+    const std::ptrdiff_t bandAt = reinterpret_cast<const char*>(&any.bandSvf.band) - reinterpret_cast<const char*>(&any);
+    const std::ptrdiff_t highAt =
+        reinterpret_cast<const char*>(&any.highpassSvf.band) - reinterpret_cast<const char*>(&any);
+    const int blockIndex[3] = { 2, 1, 0 }; // brass, 16', 8'
+    for (int v = 0; v < 3; ++v)
+    {
+        k.bandOffset[v] = blockIndex[v] * (std::ptrdiff_t)sizeof(WavetableOscillator) + bandAt;
+        k.highOffset[v] = blockIndex[v] * (std::ptrdiff_t)sizeof(WavetableOscillator) + highAt;
+    }
     int slot = 0;
     for (uint64_t bits = awakeKeys[0] & ((1ull << numKeys) - 1); bits != 0; bits &= bits - 1, ++slot)
     {
@@ -557,7 +568,8 @@ void VoiceBank::loadLanes() noexcept
         const KeyRamp& g = stringGate[key];
         if (e.onsetDelayOn || e.releaseAfterPeak || keyColumnLow[key] == nullptr || keyColumnHigh[key] == nullptr
             || keyColumnBrass[key] != keyColumnLow[key] || brassOsc[key]->length == 0
-            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0)
+            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0
+            || strings16Osc[key] != strings8Osc[key] + 1 || brassOsc[key] != strings8Osc[key] + 2)
         {
             lanesUsable = false;
             return;
@@ -581,6 +593,7 @@ void VoiceBank::loadLanes() noexcept
         k.envelope[slot] = &keyEnvelope[key];
         k.gate[slot] = &stringGate[key];
         k.smoother[slot] = &stringSmoother[key].level;
+        k.voiceBlock[slot] = strings8Osc[key];
         WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
         for (int v = 0; v < 3; ++v)
         {
@@ -596,8 +609,6 @@ void VoiceBank::loadLanes() noexcept
             k.highQ[v][slot] = o.highpassSvf.q;
             k.bandLevel[v][slot] = o.toneBandLevel();
             k.gain[v][slot] = o.toneGain();
-            k.bandFilter[v][slot] = &o.bandSvf;
-            k.highFilter[v][slot] = &o.highpassSvf;
         }
     }
     k.count = slot;
@@ -612,8 +623,7 @@ void VoiceBank::loadLanes() noexcept
         k.octave[slot] = 0.0;
         k.semitone[slot] = 0;
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
-        for (int v = 0; v < 3; ++v)
-            k.bandFilter[v][slot] = k.highFilter[v][slot] = &k.spareFilter;
+        k.voiceBlock[slot] = k.spareVoices;
         k.envelope[slot] = &k.spareEnvelope;
         k.gate[slot] = &k.spareGate;
         k.smoother[slot] = &k.spareSmoother;

@@ -115,9 +115,12 @@ void load(KeyLanes& lanes, const std::vector<Key>& keys, std::vector<Key>& mirro
             lanes.highQ[v][s] = o.highpassSvf.q;
             lanes.bandLevel[v][s] = o.toneBandLevel();
             lanes.gain[v][s] = o.toneGain();
-            lanes.bandFilter[v][s] = used ? &mirror[s].voice[v].bandSvf : &lanes.spareFilter;
-            lanes.highFilter[v][s] = used ? &mirror[s].voice[v].highpassSvf : &lanes.spareFilter;
+            // The mirror's voices lie in one block: brass, 16', 8'.
+            const char* block = reinterpret_cast<const char*>(mirror[0].voice);
+            lanes.bandOffset[v] = reinterpret_cast<const char*>(&mirror[0].voice[v].bandSvf) - block;
+            lanes.highOffset[v] = reinterpret_cast<const char*>(&mirror[0].voice[v].highpassSvf) - block;
         }
+        lanes.voiceBlock[s] = used ? mirror[s].voice : lanes.spareVoices;
         lanes.envelope[s] = used ? &mirror[s].envelope : &lanes.spareEnvelope;
         lanes.gate[s] = used ? &mirror[s].gate : &lanes.spareGate;
         lanes.smoother[s] = used ? &mirror[s].smoother : &lanes.spareSmoother;
