@@ -14,7 +14,7 @@
 
 #include "Wavetables.h"
 
-// The pair stores below write a filter's band and low states in one go.
+// The step writes a filter's band and low states back in one pair store.
 static_assert(offsetof(SimpleSvf, low) == offsetof(SimpleSvf, band) + sizeof(float), "band, then low");
 
 #if defined(__GNUC__)

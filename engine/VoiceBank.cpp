@@ -94,11 +94,7 @@ void VoiceBank::prepare(double rate)
     awakeKeys[0] = (1ull << numKeys) - 1;
     awakeKeys[1] = 0;
     lanesDirty = true;
-    historySample.assign((size_t)historyLength, 0);
-    historyPhase.assign((size_t)historyLength * 12, 0.0);
-    historyGate.assign((size_t)historyLength, 0);
-    historyEnvelope.assign((size_t)historyLength, 0);
-    historyTransposeUp.assign((size_t)historyLength, 0);
+    history.assign((size_t)historyLength, HistoryRecord());
     historyNext = 0;
     historyCount = 0;
     sampleCount = 0;
@@ -314,12 +310,19 @@ float VoiceBank::renderSample() noexcept
                                 prepared && !strings16On && !(strings16Fade.level > 0.0f),
                                 prepared && !strings8On && !(strings8Fade.level > 0.0f) };
     bool skip[3];
+    bool skipChanges = false;
     for (int section = 0; section < 3; ++section)
     {
-        silentRun[section] = silentOff[section] ? std::min(silentRun[section] + 1, skipHold + 1) : 0;
-        skip[section] = silentRun[section] > skipHold;
+        int run = silentRun[section]; // 0..skipHold + 1
+        if (!silentOff[section])
+            run = 0;
+        else if (run <= skipHold)
+            ++run;
+        silentRun[section] = run;
+        skip[section] = run > skipHold;
+        skipChanges = skipChanges || skip[section] != skipping[section];
     }
-    for (int section = 0; section < 3; ++section)
+    for (int section = 0; section < (skipChanges ? 3 : 0); ++section)
     {
         if (skip[section] == skipping[section])
             continue;
@@ -474,12 +477,12 @@ float VoiceBank::renderSample() noexcept
     }
     if (anySkipped && (gateSounds | envelopeSounds) != 0)
     {
-        const size_t slot = (size_t)historyNext;
-        historySample[slot] = sampleCount;
-        std::memcpy(&historyPhase[slot * 12], masterPhase, sizeof masterPhase);
-        historyGate[slot] = gateSounds;
-        historyEnvelope[slot] = envelopeSounds;
-        historyTransposeUp[slot] = transposeUp ? 1 : 0;
+        HistoryRecord& record = history[(size_t)historyNext];
+        record.sample = sampleCount;
+        std::memcpy(record.phase, masterPhase, sizeof masterPhase);
+        record.gate = gateSounds;
+        record.envelope = envelopeSounds;
+        record.transposeUp = transposeUp;
         historyNext = historyNext + 1 == historyLength ? 0 : historyNext + 1;
         ++historyCount;
     }
@@ -686,16 +689,16 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
     for (int slot = historyNext; count < held; ++count)
     {
         slot = slot == 0 ? historyLength - 1 : slot - 1;
-        if (historySample[(size_t)slot] < skipStart[section])
+        if (history[(size_t)slot].sample < skipStart[section])
             break;
     }
     const int first = (historyNext - count + historyLength) % historyLength;
-    const std::vector<uint64_t>& sounding = section == brassSection ? historyEnvelope : historyGate;
+    const uint64_t HistoryRecord::*const sounds = section == brassSection ? &HistoryRecord::envelope : &HistoryRecord::gate;
     WavetableOscillator* const* voices =
         section == brassSection ? brassOsc : (section == strings16Section ? strings16Osc : strings8Osc);
     uint64_t everSounded = 0;
     for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
-        everSounded |= sounding[(size_t)slot];
+        everSounded |= history[(size_t)slot].*sounds;
     while (everSounded != 0)
     {
         const int key = lowestSetBit(everSounded);
@@ -710,10 +713,10 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
             // A foreign table: the oscillator's own render.
             for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
             {
-                if ((sounding[(size_t)slot] & bit) == 0)
+                if ((history[(size_t)slot].*sounds & bit) == 0)
                     continue;
-                const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
-                const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+                const double phase = history[(size_t)slot].phase[semitone[key]] * octaveFactor[key];
+                const double transpose = history[(size_t)slot].transposeUp ? 1.0 : 0.5;
                 voice->render(section == strings8Section ? transpose * phase : transpose * 0.5 * phase);
             }
             continue;
@@ -731,10 +734,10 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
         const size_t pitch = (size_t)semitone[key];
         for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
         {
-            if ((sounding[(size_t)slot] & bit) == 0)
+            if ((history[(size_t)slot].*sounds & bit) == 0)
                 continue;
-            const double phase = historyPhase[(size_t)slot * 12 + pitch] * factor;
-            const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+            const double phase = history[(size_t)slot].phase[pitch] * factor;
+            const double transpose = history[(size_t)slot].transposeUp ? 1.0 : 0.5;
             const double voicePhase = section == strings8Section ? transpose * phase : transpose * 0.5 * phase;
             float x = segmentValue(segments, std::max(0.0, WavetableOscillator::foldPosition(L * voicePhase, L)));
             band.processLowpass(x);

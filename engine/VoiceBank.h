@@ -185,11 +185,16 @@ private:
     // section was skipped (samples where none sounded need no replay): the
     // sample's number, the twelve master phases, transposeUp, and the keys whose
     // gate (strings) or key envelope (brass) sounded. Allocated by prepare.
-    std::vector<uint64_t> historySample;
-    std::vector<double> historyPhase;
-    std::vector<uint64_t> historyGate;
-    std::vector<uint64_t> historyEnvelope;
-    std::vector<uint8_t> historyTransposeUp;
+    // One record per sample, written in one place (one store per field).
+    struct HistoryRecord
+    {
+        uint64_t sample = 0;
+        uint64_t gate = 0;      // keys whose gate sounded
+        uint64_t envelope = 0;  // keys whose key envelope sounded
+        double phase[12] = {};  // the master phases
+        bool transposeUp = false;
+    };
+    std::vector<HistoryRecord> history;
     int historyNext = 0;       // slot of the next record
     uint64_t historyCount = 0; // records written since prepare
     // Brings the tone filters of a returning section's voices up to date by
