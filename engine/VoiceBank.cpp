@@ -310,19 +310,12 @@ float VoiceBank::renderSample() noexcept
                                 prepared && !strings16On && !(strings16Fade.level > 0.0f),
                                 prepared && !strings8On && !(strings8Fade.level > 0.0f) };
     bool skip[3];
-    bool skipChanges = false;
     for (int section = 0; section < 3; ++section)
     {
-        int run = silentRun[section]; // 0..skipHold + 1
-        if (!silentOff[section])
-            run = 0;
-        else if (run <= skipHold)
-            ++run;
-        silentRun[section] = run;
-        skip[section] = run > skipHold;
-        skipChanges = skipChanges || skip[section] != skipping[section];
+        silentRun[section] = silentOff[section] ? std::min(silentRun[section] + 1, skipHold + 1) : 0;
+        skip[section] = silentRun[section] > skipHold;
     }
-    for (int section = 0; section < (skipChanges ? 3 : 0); ++section)
+    for (int section = 0; section < 3; ++section)
     {
         if (skip[section] == skipping[section])
             continue;
