@@ -290,9 +290,9 @@ float VoiceBank::renderSample() noexcept
     else
         crescendoLevel = 1.0f;
 
-    // 2., 3.
+    // 2., 3. (advanceMasterPhases, without the extra call)
     const double transpose = transposeUp ? 1.0 : 0.5;
-    advanceMasterPhases();
+    phasesReadable = KeyLanes::advancePhases(masterPhase, masterIncrement);
 
     // 4. The keys, in three passes with the arithmetic of the Part's single loop:
     // (a) envelope, gate, smoother and the interpolated sample of each sounding
