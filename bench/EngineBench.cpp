@@ -177,6 +177,9 @@ void registerFrames(const char* name, std::vector<int> notes, std::initializer_l
 
 const bool registered = [] {
     registerFrames("engine-no-keys", {}, {});
+    registerFrames("engine-1-key", { 60 }, {});
+    registerFrames("engine-2-keys", { 60, 67 }, {});
+    registerFrames("engine-3-keys", { 60, 64, 67 }, {});
     registerFrames("engine-8-keys", { 48, 55, 60, 64, 67, 72, 76, 79 }, {});
     registerFrames("engine-8-keys-every-section", { 48, 55, 60, 64, 67, 72, 76, 79 }, everySection);
     registerFrames("engine-61-keys-every-section", allKeys(), everySection);

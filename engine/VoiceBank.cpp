@@ -327,13 +327,11 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    // A full group of lanes costs about as much as three keys in the per-key
-    // loop, which therefore keeps chords of one to three keys.
+    // A group of lanes (up to eight keys) costs about as much as one key in the
+    // per-key loop, which therefore keeps a key played alone.
     const uint64_t awake = awakeKeys[0] | awakeKeys[1];
-    const uint64_t butOne = awake & (awake - 1);      // the awake keys but the lowest
-    const uint64_t butTwo = butOne & (butOne - 1);    // ... but the lowest two
     const bool anyAwake = awake != 0;
-    const bool lanesPay = (butTwo & (butTwo - 1)) != 0; // more than three awake
+    const bool lanesPay = (awake & (awake - 1)) != 0; // more than one awake
     if (prepared && lanesDirty && lanesPay)
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the

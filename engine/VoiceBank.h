@@ -30,8 +30,8 @@
 // what is left). The replay is the cost of a return: at most historyLength
 // samples of the section's sounding voices, once.
 //
-// Four or more awake keys run in vector lanes (KeyLanes); fewer, and keys the
-// lanes cannot take, run through the per-key loop. Both give the Part's result
+// Two or more awake keys run in vector lanes (KeyLanes); a key alone, and keys
+// the lanes cannot take, run through the per-key loop. Both give the Part's result
 // bit for bit (VoiceBankTest, VoiceBankLanesTest, KeyLanesTest).
 
 #include <cstdint>
