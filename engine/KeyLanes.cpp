@@ -93,10 +93,10 @@ void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, 
     baseline::step(*this, masterPhase, transpose, ceiling, render, sounding);
 }
 
-bool KeyLanes::advancePhases(double* phase, const double* increment) noexcept
+bool KeyLanes::advancePhases(double* phase, const double* increment, bool widest) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveAvx2)
+    if (haveAvx2 && widest)
         return avx2::advancePhases(phase, increment);
 #endif
     return baseline::advancePhases(phase, increment);

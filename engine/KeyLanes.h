@@ -110,9 +110,9 @@ struct KeyLanes
               bool sounding = false) noexcept;
 
     /** VoiceBank::advanceMasterPhases on the twelve phases (the same arithmetic,
-        AVX2 where the processor has it); true when every new phase is in
-        [0, 1024), the phases step() may read the tables at. */
-    static bool advancePhases(double* phase, const double* increment) noexcept;
+        AVX2 where the processor has it and `widest` allows it); true when every
+        new phase is in [0, 1024), the phases step() may read the tables at. */
+    static bool advancePhases(double* phase, const double* increment, bool widest = true) noexcept;
 
     // ---- Caches of step() (see invalidate) ----
     // A group of eight lanes whose envelopes, gates and smoothers came out of a

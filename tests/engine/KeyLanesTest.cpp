@@ -221,8 +221,11 @@ TEST(KeyLanes, AdvancingTheMasterPhasesIsTheScalarLoopBitForBitAndFlagsPhasesThe
     const Case cases[] = { { 0.5, 0.25 },   { 0.9999, 0.0002 }, { 0.75, 0.25 },  { 0.0, 0.0 },
                            { -0.25, 0.01 }, { 2000.0, 1.0 },    { nan, 0.1 },    { 0.3, 1e-9 },
                            { 1023.5, 0.25 }, { 0.999999, 1e-6 }, { -0.0, 0.0 },  { 0.123, 0.877 } };
-    for (int outside = -1; outside < 12; ++outside)
+    for (int run = 0; run < 2 * 13; ++run)
     {
+        const bool widest = run < 13;
+        const int outside = run % 13 - 1; // the case that may leave the range, or none
+        SCOPED_TRACE(widest ? "widest" : "SSE2");
         SCOPED_TRACE(outside);
         double phase[12], increment[12], expected[12];
         bool inRange = true;
@@ -240,7 +243,7 @@ TEST(KeyLanes, AdvancingTheMasterPhasesIsTheScalarLoopBitForBitAndFlagsPhasesThe
             expected[i] = p;
             inRange = inRange && p >= 0.0 && p < 1024.0;
         }
-        EXPECT_EQ(KeyLanes::advancePhases(phase, increment), inRange);
+        EXPECT_EQ(KeyLanes::advancePhases(phase, increment, widest), inRange);
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(std::memcmp(&phase[i], &expected[i], sizeof(double)), 0) << i;
     }
