@@ -219,6 +219,9 @@ const bool registered = [] {
     registerEnsembleFrames("ensemble-silent-samples", false, false);
     registerEnsembleFrames("ensemble-silent-blocks", false, true);
     registerFrames("engine-no-keys", {}, {});
+    registerFrames("engine-1-key", { 60 }, {});
+    registerFrames("engine-2-keys", { 60, 67 }, {});
+    registerFrames("engine-3-keys", { 60, 64, 67 }, {});
     registerFrames("engine-8-keys", { 48, 55, 60, 64, 67, 72, 76, 79 }, {});
     registerFrames("engine-8-keys-every-section", { 48, 55, 60, 64, 67, 72, 76, 79 }, everySection);
     registerFrames("engine-61-keys-every-section", allKeys(), everySection);

@@ -9,14 +9,17 @@
 // weighted voices in key order: double precision four keys at a time, single
 // precision eight (AVX2 when the processor has it, chosen at run time; SSE2
 // otherwise). The results are bit for bit those of the per-key code. The voice
-// bank loads the lanes from its key objects; step() keeps those objects up to
-// date. No allocation, no locks; audio thread.
+// bank loads the lanes from its key objects (then calls invalidate()); step()
+// keeps those objects up to date. Groups of eight keys whose envelopes, gates
+// and smoothers have settled (held keys past their attack) skip those parts.
+// No allocation, no locks; audio thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ExpEnvelope.h"
 #include "KeyRamp.h"
-#include "SimpleSvf.h"
+#include "WavetableOscillator.h"
 
 struct KeyLanes
 {
@@ -59,11 +62,15 @@ struct KeyLanes
     alignas(16) float bandLevel[3][capacity] = {};
     alignas(16) float gain[3][capacity] = {};
 
-    // Each voice's two filters (in the voice bank's oscillators), which step()
-    // keeps up to date; idle lanes point at spareFilter.
-    SimpleSvf* bandFilter[3][capacity] = {};
-    SimpleSvf* highFilter[3][capacity] = {};
-    SimpleSvf spareFilter;
+    // Each voice's two filters (in the owner's oscillators), which step() keeps
+    // up to date: the three oscillators of a lane's key lie in one block
+    // (voiceBlock, three oscillators long), voice v's band-pass and high-pass
+    // filters at bandOffset[v] and highOffset[v] bytes into it, the same for
+    // every lane. Idle lanes point at spareVoices.
+    WavetableOscillator* voiceBlock[capacity] = {};
+    std::ptrdiff_t bandOffset[3] = {};
+    std::ptrdiff_t highOffset[3] = {};
+    WavetableOscillator spareVoices[3];
 
     // The key objects the lanes stand for, which step() keeps up to date: the
     // envelope's output, the gate's level and state, the smoother's level (the
@@ -80,15 +87,19 @@ struct KeyLanes
     float sums[3] = {};                                // brass, 16', 8': the terms summed in lane (key) order
     bool anySilent = false;                            // some lane in use has neither envelope nor gate sounding
     bool anyEnded = false;                             // some lane's release ended
-    uint64_t envelopeSounding = 0;                     // with `sounding`: bit key set where the envelope sounds
-    uint64_t gateSounding = 0;                         // with `sounding`: bit key set where the gate sounds
-    alignas(16) int voices[capacity] = {};             // bit v: voice v rendered; bit 3: the key is silent; bits 4, 5: its envelope, its gate sounds
+    uint64_t envelopeSounding = 0;                     // after a step with `sounding`: bit key set where the envelope sounds
+    uint64_t gateSounding = 0;                         // after a step with `sounding`: bit key set where the gate sounds
+    alignas(16) int silent[capacity] = {};             // non-zero where the key has neither envelope nor gate sounding
     alignas(16) float term[3][capacity] = {};          // filtered voice times its weight; +0 where not rendered
     alignas(16) float env[capacity] = {};              // envelope output as float
     alignas(16) float previousSmoothed[capacity] = {}; // smoother level before the step
     alignas(16) float lowValue[capacity] = {};         // 16' and brass sample (before the tone filter)
     alignas(16) float highValue[capacity] = {};        // 8' sample
     alignas(16) int envEnded[capacity] = {};           // the release ended in this step (state 0, coef 1)
+
+    /** The owner calls this after it has (re)loaded any lane: forgets which
+        groups had settled and which keys sounded. */
+    void invalidate() noexcept;
 
     /** Advances lanes 0..count-1 by one sample. masterPhase: the twelve phases
         of this sample, none negative; transpose: 1.0 or 0.5; ceiling: the
@@ -97,4 +108,20 @@ struct KeyLanes
         sounding: also fill envelopeSounding and gateSounding. */
     void step(const double* masterPhase, double transpose, float ceiling, const bool render[3],
               bool sounding = false) noexcept;
+
+    /** VoiceBank::advanceMasterPhases on the twelve phases (the same arithmetic,
+        AVX2 where the processor has it and `widest` allows it); true when every
+        new phase is in [0, 1024), the phases step() may read the tables at. */
+    static bool advancePhases(double* phase, const double* increment, bool widest = true) noexcept;
+
+    // ---- Caches of step() (see invalidate) ----
+    // A group of eight lanes whose envelopes, gates and smoothers came out of a
+    // step bit for bit as they went in has reached a fixed point: with the same
+    // ceiling the next step leaves them so again (every input of those parts is
+    // a lane value that only the owner changes), and step() skips them.
+    bool settled[capacity / 8] = {};
+    bool settledSilent[capacity / 8] = {}; // a settled group's silent lanes in use
+    uint32_t settledCeiling = 0;           // bits of the ceiling the groups settled under
+    // envelopeSounding and gateSounding change only where a state changes.
+    bool soundingStale = true;
 };

@@ -3,10 +3,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Tuning.h"
 #include "VoiceBank.h"
 
@@ -34,23 +30,7 @@ void VoiceBank::setNoteTuning(double cents, int i) noexcept
 
 void VoiceBank::advanceMasterPhases() noexcept
 {
-#if defined(__SSE2__)
-    // Two phases per step: p - 1 where p >= 1, else p - 0 (which is p): the
-    // scalar loop's arithmetic, bit for bit.
-    const __m128d one = _mm_set1_pd(1.0);
-    for (int i = 0; i < 12; i += 2)
-    {
-        const __m128d p = _mm_add_pd(_mm_loadu_pd(masterPhase + i), _mm_loadu_pd(masterIncrement + i));
-        const __m128d wrap = _mm_and_pd(_mm_cmpge_pd(p, one), one);
-        _mm_storeu_pd(masterPhase + i, _mm_sub_pd(p, wrap));
-    }
-#else
-    for (int i = 0; i < 12; ++i)
-    {
-        double p = masterPhase[i] + masterIncrement[i];
-        if (p >= 1.0)
-            p -= 1.0;
-        masterPhase[i] = p;
-    }
-#endif
+    // p - 1 where p >= 1, else p - 0 (which is p): the scalar loop's
+    // arithmetic, bit for bit, several phases at a time.
+    phasesReadable = KeyLanes::advancePhases(masterPhase, masterIncrement);
 }

@@ -6,10 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
 constexpr int oscillatorsPerKey = 3;
@@ -98,11 +94,7 @@ void VoiceBank::prepare(double rate)
     awakeKeys[0] = (1ull << numKeys) - 1;
     awakeKeys[1] = 0;
     lanesDirty = true;
-    historySample.assign((size_t)historyLength, 0);
-    historyPhase.assign((size_t)historyLength * 12, 0.0);
-    historyGate.assign((size_t)historyLength, 0);
-    historyEnvelope.assign((size_t)historyLength, 0);
-    historyTransposeUp.assign((size_t)historyLength, 0);
+    history.assign((size_t)historyLength, HistoryRecord());
     historyNext = 0;
     historyCount = 0;
     sampleCount = 0;
@@ -290,25 +282,6 @@ void VoiceBank::designBrassShelf() noexcept
     shelfDesign = brassToneFilter;
 }
 
-inline bool VoiceBank::phasesInRange() const noexcept
-{
-#if defined(__SSE2__)
-    const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(1024.0);
-    __m128d outside = _mm_setzero_pd();
-    for (int i = 0; i < 12; i += 2)
-    {
-        const __m128d p = _mm_loadu_pd(masterPhase + i);
-        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnge_pd(p, low), _mm_cmpnlt_pd(p, high)));
-    }
-    return _mm_movemask_pd(outside) == 0;
-#else
-    for (double p : masterPhase)
-        if (!(p >= 0.0 && p < 1024.0))
-            return false;
-    return true;
-#endif
-}
-
 float VoiceBank::renderSample() noexcept
 {
     // 1. Crescendo ceiling.
@@ -317,9 +290,9 @@ float VoiceBank::renderSample() noexcept
     else
         crescendoLevel = 1.0f;
 
-    // 2., 3.
+    // 2., 3. (advanceMasterPhases, without the extra call)
     const double transpose = transposeUp ? 1.0 : 0.5;
-    advanceMasterPhases();
+    phasesReadable = KeyLanes::advancePhases(masterPhase, masterIncrement);
 
     // 4. The keys, in three passes with the arithmetic of the Part's single loop:
     // (a) envelope, gate, smoother and the interpolated sample of each sounding
@@ -354,18 +327,16 @@ float VoiceBank::renderSample() noexcept
     }
     const bool anySkipped = skip[0] || skip[1] || skip[2];
     const bool renderBrass = !skip[brassSection], render16 = !skip[strings16Section], render8 = !skip[strings8Section];
-    // A full group of lanes costs about as much as three keys in the per-key
-    // loop, which therefore keeps chords of one to three keys.
+    // A group of lanes (up to eight keys) costs about as much as one key in the
+    // per-key loop, which therefore keeps a key played alone.
     const uint64_t awake = awakeKeys[0] | awakeKeys[1];
-    const uint64_t butOne = awake & (awake - 1);      // the awake keys but the lowest
-    const uint64_t butTwo = butOne & (butOne - 1);    // ... but the lowest two
     const bool anyAwake = awake != 0;
-    const bool lanesPay = (butTwo & (butTwo - 1)) != 0; // more than three awake
+    const bool lanesPay = (awake & (awake - 1)) != 0; // more than one awake
     if (prepared && lanesDirty && lanesPay)
         loadLanes();
     // The lanes read the table at non-negative phases only (always so when the
-    // phases come from advanceMasterPhases).
-    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesInRange()));
+    // phases come from advanceMasterPhases alone).
+    const bool inLanes = prepared && (!anyAwake || (lanesPay && lanesUsable && !lanesDirty && phasesReadable));
     float laneSums[3] = {};
     uint64_t laneSounding[2] = {}; // envelope, gate
     if (!inLanes)
@@ -497,12 +468,12 @@ float VoiceBank::renderSample() noexcept
     }
     if (anySkipped && (gateSounds | envelopeSounds) != 0)
     {
-        const size_t slot = (size_t)historyNext;
-        historySample[slot] = sampleCount;
-        std::memcpy(&historyPhase[slot * 12], masterPhase, sizeof masterPhase);
-        historyGate[slot] = gateSounds;
-        historyEnvelope[slot] = envelopeSounds;
-        historyTransposeUp[slot] = transposeUp ? 1 : 0;
+        HistoryRecord& record = history[(size_t)historyNext];
+        record.sample = sampleCount;
+        std::memcpy(record.phase, masterPhase, sizeof masterPhase);
+        record.gate = gateSounds;
+        record.envelope = envelopeSounds;
+        record.transposeUp = transposeUp;
         historyNext = historyNext + 1 == historyLength ? 0 : historyNext + 1;
         ++historyCount;
     }
@@ -572,6 +543,17 @@ void VoiceBank::loadLanes() noexcept
     lanesDirty = false;
     lanesUsable = true;
     KeyLanes& k = lanes;
+    // Each key's voices lie in one block of three, 8', 16', brass (prepare).
+    const WavetableOscillator& any = k.spareVoices[0];
+    const std::ptrdiff_t bandAt = reinterpret_cast<const char*>(&any.bandSvf.band) - reinterpret_cast<const char*>(&any);
+    const std::ptrdiff_t highAt =
+        reinterpret_cast<const char*>(&any.highpassSvf.band) - reinterpret_cast<const char*>(&any);
+    const int blockIndex[3] = { 2, 1, 0 }; // brass, 16', 8'
+    for (int v = 0; v < 3; ++v)
+    {
+        k.bandOffset[v] = blockIndex[v] * (std::ptrdiff_t)sizeof(WavetableOscillator) + bandAt;
+        k.highOffset[v] = blockIndex[v] * (std::ptrdiff_t)sizeof(WavetableOscillator) + highAt;
+    }
     int slot = 0;
     for (uint64_t bits = awakeKeys[0] & ((1ull << numKeys) - 1); bits != 0; bits &= bits - 1, ++slot)
     {
@@ -580,7 +562,8 @@ void VoiceBank::loadLanes() noexcept
         const KeyRamp& g = stringGate[key];
         if (e.onsetDelayOn || e.releaseAfterPeak || keyColumnLow[key] == nullptr || keyColumnHigh[key] == nullptr
             || keyColumnBrass[key] != keyColumnLow[key] || brassOsc[key]->length == 0
-            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0)
+            || strings16Osc[key]->length == 0 || strings8Osc[key]->length == 0
+            || strings16Osc[key] != strings8Osc[key] + 1 || brassOsc[key] != strings8Osc[key] + 2)
         {
             lanesUsable = false;
             return;
@@ -604,6 +587,7 @@ void VoiceBank::loadLanes() noexcept
         k.envelope[slot] = &keyEnvelope[key];
         k.gate[slot] = &stringGate[key];
         k.smoother[slot] = &stringSmoother[key].level;
+        k.voiceBlock[slot] = strings8Osc[key];
         WavetableOscillator* voices[3] = { brassOsc[key], strings16Osc[key], strings8Osc[key] };
         for (int v = 0; v < 3; ++v)
         {
@@ -619,8 +603,6 @@ void VoiceBank::loadLanes() noexcept
             k.highQ[v][slot] = o.highpassSvf.q;
             k.bandLevel[v][slot] = o.toneBandLevel();
             k.gain[v][slot] = o.toneGain();
-            k.bandFilter[v][slot] = &o.bandSvf;
-            k.highFilter[v][slot] = &o.highpassSvf;
         }
     }
     k.count = slot;
@@ -635,8 +617,7 @@ void VoiceBank::loadLanes() noexcept
         k.octave[slot] = 0.0;
         k.semitone[slot] = 0;
         k.lowColumn[slot] = k.highColumn[slot] = segmentsA[0];
-        for (int v = 0; v < 3; ++v)
-            k.bandFilter[v][slot] = k.highFilter[v][slot] = &k.spareFilter;
+        k.voiceBlock[slot] = k.spareVoices;
         k.envelope[slot] = &k.spareEnvelope;
         k.gate[slot] = &k.spareGate;
         k.smoother[slot] = &k.spareSmoother;
@@ -645,6 +626,7 @@ void VoiceBank::loadLanes() noexcept
                 = k.bandQ[v][slot] = k.highF[v][slot] = k.highQ[v][slot] = k.bandLevel[v][slot] = k.gain[v][slot]
                 = 0.0f;
     }
+    k.invalidate();
 }
 
 void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sums[3], uint64_t* sounding) noexcept
@@ -671,7 +653,7 @@ void VoiceBank::sumKeysInLanes(double transpose, const bool render[3], float sum
             envelope.segmentSamples = 0;
             envelope.coef = 1.0;
         }
-        if ((k.voices[slot] & 8) != 0)
+        if (k.silent[slot] != 0)
         {
             // As in the per-key loop: a key at rest leaves the awake set.
             const KeyRamp& gate = stringGate[key];
@@ -698,16 +680,16 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
     for (int slot = historyNext; count < held; ++count)
     {
         slot = slot == 0 ? historyLength - 1 : slot - 1;
-        if (historySample[(size_t)slot] < skipStart[section])
+        if (history[(size_t)slot].sample < skipStart[section])
             break;
     }
     const int first = (historyNext - count + historyLength) % historyLength;
-    const std::vector<uint64_t>& sounding = section == brassSection ? historyEnvelope : historyGate;
+    const uint64_t HistoryRecord::*const sounds = section == brassSection ? &HistoryRecord::envelope : &HistoryRecord::gate;
     WavetableOscillator* const* voices =
         section == brassSection ? brassOsc : (section == strings16Section ? strings16Osc : strings8Osc);
     uint64_t everSounded = 0;
     for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
-        everSounded |= sounding[(size_t)slot];
+        everSounded |= history[(size_t)slot].*sounds;
     while (everSounded != 0)
     {
         const int key = lowestSetBit(everSounded);
@@ -722,10 +704,10 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
             // A foreign table: the oscillator's own render.
             for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
             {
-                if ((sounding[(size_t)slot] & bit) == 0)
+                if ((history[(size_t)slot].*sounds & bit) == 0)
                     continue;
-                const double phase = historyPhase[(size_t)slot * 12 + (size_t)semitone[key]] * octaveFactor[key];
-                const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+                const double phase = history[(size_t)slot].phase[semitone[key]] * octaveFactor[key];
+                const double transpose = history[(size_t)slot].transposeUp ? 1.0 : 0.5;
                 voice->render(section == strings8Section ? transpose * phase : transpose * 0.5 * phase);
             }
             continue;
@@ -743,10 +725,10 @@ void VoiceBank::replaySkippedSamples(Section section) noexcept
         const size_t pitch = (size_t)semitone[key];
         for (int i = 0, slot = first; i < count; ++i, slot = slot + 1 == historyLength ? 0 : slot + 1)
         {
-            if ((sounding[(size_t)slot] & bit) == 0)
+            if ((history[(size_t)slot].*sounds & bit) == 0)
                 continue;
-            const double phase = historyPhase[(size_t)slot * 12 + pitch] * factor;
-            const double transpose = historyTransposeUp[(size_t)slot] != 0 ? 1.0 : 0.5;
+            const double phase = history[(size_t)slot].phase[pitch] * factor;
+            const double transpose = history[(size_t)slot].transposeUp ? 1.0 : 0.5;
             const double voicePhase = section == strings8Section ? transpose * phase : transpose * 0.5 * phase;
             float x = segmentValue(segments, std::max(0.0, WavetableOscillator::foldPosition(L * voicePhase, L)));
             band.processLowpass(x);

@@ -30,8 +30,8 @@
 // what is left). The replay is the cost of a return: at most historyLength
 // samples of the section's sounding voices, once.
 //
-// Four or more awake keys run in vector lanes (KeyLanes); fewer, and keys the
-// lanes cannot take, run through the per-key loop. Both give the Part's result
+// Two or more awake keys run in vector lanes (KeyLanes); a key alone, and keys
+// the lanes cannot take, run through the per-key loop. Both give the Part's result
 // bit for bit (VoiceBankTest, VoiceBankLanesTest, KeyLanesTest).
 
 #include <cstdint>
@@ -185,11 +185,16 @@ private:
     // section was skipped (samples where none sounded need no replay): the
     // sample's number, the twelve master phases, transposeUp, and the keys whose
     // gate (strings) or key envelope (brass) sounded. Allocated by prepare.
-    std::vector<uint64_t> historySample;
-    std::vector<double> historyPhase;
-    std::vector<uint64_t> historyGate;
-    std::vector<uint64_t> historyEnvelope;
-    std::vector<uint8_t> historyTransposeUp;
+    // One record per sample, written in one place (one store per field).
+    struct HistoryRecord
+    {
+        uint64_t sample = 0;
+        uint64_t gate = 0;      // keys whose gate sounded
+        uint64_t envelope = 0;  // keys whose key envelope sounded
+        double phase[12] = {};  // the master phases
+        bool transposeUp = false;
+    };
+    std::vector<HistoryRecord> history;
     int historyNext = 0;       // slot of the next record
     uint64_t historyCount = 0; // records written since prepare
     // Brings the tone filters of a returning section's voices up to date by
@@ -238,9 +243,10 @@ private:
     bool lanesDirty = true;
     bool lanesUsable = false;
     void loadLanes() noexcept;
-    // True when every master phase is in [0, 1024) (not NaN): the lanes read the
-    // table only at such phases (advanceMasterPhases keeps them in [0, 1)).
-    bool phasesInRange() const noexcept;
+    // True when every master phase that advanceMasterPhases left is in
+    // [0, 1024) (not NaN): the lanes read the table only at such phases (the
+    // advance keeps them in [0, 1) unless a phase was written from outside).
+    bool phasesReadable = false;
     // The lane form of the key loop: the three sums (brass, 16', 8') exactly as
     // the per-key loop and the tone-filter batch give them.
     // With `sounding`, also the keys whose envelope ([0]) and gate ([1]) sound.

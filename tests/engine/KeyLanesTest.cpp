@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -115,9 +116,12 @@ void load(KeyLanes& lanes, const std::vector<Key>& keys, std::vector<Key>& mirro
             lanes.highQ[v][s] = o.highpassSvf.q;
             lanes.bandLevel[v][s] = o.toneBandLevel();
             lanes.gain[v][s] = o.toneGain();
-            lanes.bandFilter[v][s] = used ? &mirror[s].voice[v].bandSvf : &lanes.spareFilter;
-            lanes.highFilter[v][s] = used ? &mirror[s].voice[v].highpassSvf : &lanes.spareFilter;
+            // The mirror's voices lie in one block: brass, 16', 8'.
+            const char* block = reinterpret_cast<const char*>(mirror[0].voice);
+            lanes.bandOffset[v] = reinterpret_cast<const char*>(&mirror[0].voice[v].bandSvf) - block;
+            lanes.highOffset[v] = reinterpret_cast<const char*>(&mirror[0].voice[v].highpassSvf) - block;
         }
+        lanes.voiceBlock[s] = used ? mirror[s].voice : lanes.spareVoices;
         lanes.envelope[s] = used ? &mirror[s].envelope : &lanes.spareEnvelope;
         lanes.gate[s] = used ? &mirror[s].gate : &lanes.spareGate;
         lanes.smoother[s] = used ? &mirror[s].smoother : &lanes.spareSmoother;
@@ -142,13 +146,17 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
         load(*lanes, keys, mirror, *t);
         lanes->widest = widest;
         double masterPhase[12];
+        int settledSteps = 0; // group steps the lanes skipped as settled
         for (int step = 0; step < 3000; ++step)
         {
             for (int i = 0; i < 12; ++i)
                 masterPhase[i] = std::fmod(0.0137 * (i + 1) * step + 0.071 * i, 1.0);
             const double transpose = (step / 700) % 2 == 0 ? 1.0 : 0.5;
-            const float ceiling = std::min(1.0f, 0.2f + 0.0004f * (float)step);
+            // A rising ceiling, then a steady one (keys settle), then a step up.
+            const float ceiling = step < 1000 ? 0.2f + 0.0004f * (float)step : (step < 2000 ? 0.6f : 1.0f);
             const bool render[3] = { step % 1000 < 900, step % 1500 < 1300, true };
+            for (int g = 0; g * 8 < count; ++g)
+                settledSteps += lanes->settled[g] ? 1 : 0;
             lanes->step(masterPhase, transpose, ceiling, render);
             float sums[3] = { 0.0f, 0.0f, 0.0f };
 
@@ -195,5 +203,48 @@ TEST(KeyLanes, EveryLaneStepsBitForBitAsItsKeyObjectsInBothInstructionSets)
             for (int v = 0; v < 3; ++v)
                 ASSERT_TRUE(same(lanes->sums[v], sums[v])) << "step " << step << " voice " << v;
         }
+        // While the ceiling holds still, keys at rest or held settle: the lanes
+        // skip their envelopes and gates, and the comparisons above still hold.
+        EXPECT_GT(settledSteps, 0);
+    }
+}
+
+TEST(KeyLanes, AdvancingTheMasterPhasesIsTheScalarLoopBitForBitAndFlagsPhasesTheTablesCannotBeReadAt)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        double start;
+        double increment;
+    };
+    // Phases that wrap, stay, land on 1 exactly, and leave [0, 1024) (negative, huge, NaN).
+    const Case cases[] = { { 0.5, 0.25 },   { 0.9999, 0.0002 }, { 0.75, 0.25 },  { 0.0, 0.0 },
+                           { -0.25, 0.01 }, { 2000.0, 1.0 },    { nan, 0.1 },    { 0.3, 1e-9 },
+                           { 1023.5, 0.25 }, { 0.999999, 1e-6 }, { -0.0, 0.0 },  { 0.123, 0.877 } };
+    for (int run = 0; run < 2 * 13; ++run)
+    {
+        const bool widest = run < 13;
+        const int outside = run % 13 - 1; // the case that may leave the range, or none
+        SCOPED_TRACE(widest ? "widest" : "SSE2");
+        SCOPED_TRACE(outside);
+        double phase[12], increment[12], expected[12];
+        bool inRange = true;
+        for (int i = 0; i < 12; ++i)
+        {
+            // Case `outside` alone may leave the range; the others are in [0, 1).
+            const Case& c = cases[i];
+            const bool keep = i == outside || !(c.start + c.increment < 0.0 || c.start + c.increment >= 1024.0
+                                                || std::isnan(c.start));
+            phase[i] = keep ? c.start : 0.5;
+            increment[i] = c.increment;
+            double p = phase[i] + increment[i];
+            if (p >= 1.0)
+                p -= 1.0;
+            expected[i] = p;
+            inRange = inRange && p >= 0.0 && p < 1024.0;
+        }
+        EXPECT_EQ(KeyLanes::advancePhases(phase, increment, widest), inRange);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(std::memcmp(&phase[i], &expected[i], sizeof(double)), 0) << i;
     }
 }

@@ -57,10 +57,16 @@ struct ToggleRun
 
 // Only `section` on; switched off at 0.5 s for offSamples, then on again; the
 // run ends 0.6 s later. The tuning wobbles every sample, as pitch modulation does.
-ToggleRun toggle(Section section, int offSamples)
+// With releaseBeforeReturn, the shortest sustain, and one more key released that
+// many samples before the return (its release can end while the section is
+// skipped) and struck again 1000 samples before it.
+ToggleRun toggle(Section section, int offSamples, int releaseBeforeReturn = 0)
 {
     auto fast = makeBank(section);
     auto reference = makeBank(section);
+    if (releaseBeforeReturn > 0)
+        for (VoiceBank* v : { fast.get(), reference.get() })
+            v->setStringsSustain(0.0f);
     const int offAt = 22050, onAt = offAt + offSamples, end = onAt + 26460;
     ToggleRun run;
     double sum2 = 0.0;
@@ -72,6 +78,10 @@ ToggleRun toggle(Section section, int offSamples)
         {
             if (n == offAt || n == onAt)
                 switchOf(*v, section) = n == onAt;
+            if (releaseBeforeReturn > 0 && n == onAt - releaseBeforeReturn)
+                v->noteOff(76);
+            if (releaseBeforeReturn > 0 && n == onAt - 1000) // and struck again
+                v->noteOn(76);
             if (n == onAt - 3000) // keys released and struck while the section is skipped
                 v->noteOff(55);
             if (n == onAt - 1500)
@@ -121,6 +131,22 @@ TEST(SectionSkip, ASectionBackWithinTheHistoryIsBitIdenticalToRenderingItThrough
     {
         SCOPED_TRACE(nameOf(s));
         const ToggleRun run = toggle(s, 4410 + VoiceBank::skipHold + VoiceBank::historyLength - 500);
+        EXPECT_TRUE(run.skipped);
+        EXPECT_TRUE(run.identical);
+    }
+}
+
+TEST(SectionSkip, AKeyWhoseReleaseEndsWhileItsSectionIsSkippedReturnsBitIdentical)
+{
+    // Skipped for about 3000 samples; a key released 8000 samples before the
+    // return (0.12 s release) falls silent about 2700 samples before it, while
+    // still awake, and is struck again 1000 samples before it: the history must
+    // not count it as sounding in between, or its voices replay samples the
+    // loop never rendered for them.
+    for (Section s : { Section::brass, Section::strings16, Section::strings8 })
+    {
+        SCOPED_TRACE(nameOf(s));
+        const ToggleRun run = toggle(s, 4410 + VoiceBank::skipHold + 3000, 8000);
         EXPECT_TRUE(run.skipped);
         EXPECT_TRUE(run.identical);
     }
