@@ -1,6 +1,7 @@
 #include "GraphicEq.h"
 
 #include "CpuFeatures.h"
+#include "FloatBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,25 +74,6 @@ void GraphicEq::reset() noexcept
 
 namespace
 {
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
-
-bool sameBits (float a, float b) noexcept { return bitsOf (a) == bitsOf (b); }
-
-// Whether every value of x[0..n) has the bits of v (no early exit: vector lanes).
-bool allBitsEqual (const float* x, int n, float v) noexcept
-{
-    const uint32_t want = bitsOf (v);
-    uint32_t differ = 0;
-    for (int i = 0; i < n; ++i)
-        differ |= bitsOf (x[i]) ^ want;
-    return differ == 0;
-}
-
 // The seven bands side by side, lane k = band k, plus each lane's output of
 // the previous step (the next lane's input). Lane 7 is unused.
 struct BandLanes

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CpuFeatures.h"
+#include "FloatBits.h"
 
 
 namespace
@@ -41,13 +42,6 @@ void ReverbLine::setLength (int n) noexcept
 
 namespace
 {
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
-
 // The block loops below are plain loops over distinct arrays that the
 // compiler turns into vector code lane by lane (the same operations on every
 // value); compiled twice, for the baseline and for AVX's wider registers.

@@ -1,5 +1,7 @@
 #include "StringEnsemble.h"
 
+#include "FloatBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -325,22 +327,13 @@ float StringEnsemble::processFrame(float x, float s, float f, float sd, float fd
 
 namespace
 {
-inline uint32_t bitsOf(float v) noexcept
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-/** The band-passed noise of the ensemble with its state in locals (the
-    generator and Biquad::process, the same operations in the same order). */
+/** The band-passed noise of the ensemble with its state in locals: the
+    generator's and a copy of the band-pass, written back by store(). */
 class NoiseSource
 {
 public:
     explicit NoiseSource(const StringEnsemble& e) noexcept
-        : state(e.randomState), level(e.noiseLevel), b0(e.noiseBandpass.b0), b1(e.noiseBandpass.b1),
-          b2(e.noiseBandpass.b2), a1(e.noiseBandpass.a1), a2(e.noiseBandpass.a2), x1(e.noiseBandpass.x1),
-          x2(e.noiseBandpass.x2), y1(e.noiseBandpass.y1), y2(e.noiseBandpass.y2)
+        : state(e.randomState), level(e.noiseLevel), band(e.noiseBandpass)
     {
     }
 
@@ -373,30 +366,19 @@ public:
             out[t] = (2.0f * static_cast<float>(StringEnsemble::nextRandom(state)) * (1.0f / 32768.0f) - 1.0f) * level;
     }
 
-    /** One step of the band-pass (Biquad::process). */
-    float filter(float x) noexcept
-    {
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
+    /** One step of the band-pass. */
+    float filter(float x) noexcept { return band.process(x); }
 
     void store(StringEnsemble& e) const noexcept
     {
         e.randomState = state;
-        e.noiseBandpass.x1 = x1;
-        e.noiseBandpass.x2 = x2;
-        e.noiseBandpass.y1 = y1;
-        e.noiseBandpass.y2 = y2;
+        e.noiseBandpass = band;
     }
 
 private:
     uint32_t state;
-    const float level, b0, b1, b2, a1, a2;
-    float x1, x2, y1, y2;
+    const float level;
+    Biquad band;
 };
 
 /** `count` calls of DelayB::process (values in, delayed copies out) as two

@@ -1,6 +1,7 @@
 #include "SynthEngine.h"
 
 #include "CpuFeatures.h"
+#include "FloatBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,26 +39,6 @@ float phaseAfterAnyCpu(float phase, float increment, int n) noexcept
         return phaseAfterAvx(phase, increment, n);
 #endif
     return phaseAfter(phase, increment, n);
-}
-
-uint32_t bitsOf(float v) noexcept
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-bool sameBits(float a, float b) noexcept { return bitsOf(a) == bitsOf(b); }
-
-// Whether every value of x[0..n) has the bits of v (a loop without an early
-// exit, so it runs in vector lanes).
-bool allBitsEqual(const float* x, int n, float v) noexcept
-{
-    const uint32_t want = bitsOf(v);
-    uint32_t differ = 0;
-    for (int i = 0; i < n; ++i)
-        differ |= bitsOf(x[i]) ^ want;
-    return differ == 0;
 }
 } // namespace
 
