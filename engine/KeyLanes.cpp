@@ -5,6 +5,8 @@
 
 #include "KeyLanes.h"
 
+#include "CpuFeatures.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -62,14 +64,6 @@ namespace avx2
 #else
 #pragma GCC pop_options
 #endif
-
-bool detectAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-// Fixed once at start-up, before any audio thread runs.
-const bool haveAvx2 = detectAvx2();
 #endif
 } // namespace
 
@@ -84,7 +78,7 @@ void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, 
                     bool sounding) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveAvx2 && widest)
+    if (cpuHasAvx2 && widest)
     {
         avx2::step(*this, masterPhase, transpose, ceiling, render, sounding);
         return;
@@ -96,7 +90,7 @@ void KeyLanes::step(const double* masterPhase, double transpose, float ceiling, 
 bool KeyLanes::advancePhases(double* phase, const double* increment, bool widest) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (haveAvx2 && widest)
+    if (cpuHasAvx2 && widest)
         return avx2::advancePhases(phase, increment);
 #endif
     return baseline::advancePhases(phase, increment);

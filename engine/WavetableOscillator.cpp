@@ -2,6 +2,7 @@
 
 #include "WavetableOscillator.h"
 
+#include "CpuFeatures.h"
 #include "Wavetables.h"
 
 #include <algorithm>
@@ -129,8 +130,7 @@ float WavetableOscillator::applyToneFilter(float& x) noexcept
 #include <emmintrin.h>
 #endif
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ZV_HAVE_AVX_DISPATCH 1
+#ifdef ZV_HAS_AVX_DISPATCH
 #include <immintrin.h>
 #endif
 
@@ -146,15 +146,7 @@ inline __m128 flush4(__m128 v) noexcept
 }
 #endif
 
-#ifdef ZV_HAVE_AVX_DISPATCH
-bool detectAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}
-// Fixed once at start-up, before any audio thread runs.
-const bool haveAvx = detectAvx();
-
+#ifdef ZV_HAS_AVX_DISPATCH
 __attribute__((target("avx"))) inline __m256 flush8(__m256 v) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -251,8 +243,8 @@ void WavetableOscillator::toneFilterBatchPrepared(WavetableOscillator* const* os
                                                   int count) noexcept
 {
     int j = 0;
-#ifdef ZV_HAVE_AVX_DISPATCH
-    if (haveAvx && count >= 8)
+#ifdef ZV_HAS_AVX_DISPATCH
+    if (cpuHasAvx && count >= 8)
     {
         // The rows read as vectors must be laid out as filter8 expects.
         const WavetableOscillator& o = *oscillators[0];
