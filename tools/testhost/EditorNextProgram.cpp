@@ -6,10 +6,7 @@
 
 #include "HostSupport.h"
 
-#if ZV_HAS_XTEST
- #include <X11/Xlib.h>
- #include <X11/extensions/XTest.h>
-#endif
+#include "XScreenDriver.h"
 
 #include <iostream>
 #include <memory>
@@ -24,34 +21,6 @@ void report(const char* label, juce::AudioPluginInstance& plugin)
 {
     const int n = plugin.getCurrentProgram();
     std::cout << label << " " << n << " " << plugin.getProgramName(n) << "\n";
-}
-
-/** A left click at a screen position, as a user's mouse makes it. */
-bool clickAt(juce::Point<int> screen)
-{
-#if !ZV_HAS_XTEST
-    juce::ignoreUnused(screen);
-    return false;
-#else
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    const bool ok = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0;
-    if (ok)
-    {
-        XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
-        XFlush(display);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(150);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XFlush(display);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
-    }
-    XCloseDisplay(display);
-    return ok;
-#endif
 }
 } // namespace
 
@@ -71,9 +40,14 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // mapped, painted, timers running
     report("program-before", *plugin);
 
-    const auto target = window->localPointToGlobal(juce::Point<int>(nextButtonX, nextButtonY));
-    if (!clickAt(target))
+#if ZV_HAS_XTEST
+    XScreenDriver screen;
+    if (!screen.usable())
         return fail("no XTest extension on this display");
+    screen.click(window->localPointToGlobal(juce::Point<int>(nextButtonX, nextButtonY)), 1);
+#else
+    return fail("built without the XTest extension");
+#endif
     juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // the plug-in handles it, the host hears of it
 
     report("program-after", *plugin);

@@ -18,11 +18,7 @@
 
 #include <iostream>
 
-#if ZV_TESTHOST_HAS_XTEST
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
- #include <X11/extensions/XTest.h>
-#endif
+#include "XScreenDriver.h"
 
 namespace
 {
@@ -48,49 +44,7 @@ float masterValue(juce::AudioPluginInstance& plugin)
     return plugin.getParameters()[masterVolume]->getValue();
 }
 
-#if ZV_TESTHOST_HAS_XTEST
-struct XScreenDriver
-{
-    Display* display = XOpenDisplay(nullptr);
-    ~XScreenDriver()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
-    void click(juce::Point<int> at, unsigned int button)
-    {
-        XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
-        XFlush(display);
-        runFor(100);
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XFlush(display);
-        runFor(80);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-        XFlush(display);
-        runFor(400);
-    }
-
-    /** The whole screen as 0xRRGGBB values, row by row. */
-    std::vector<uint32_t> capture(int& width, int& height)
-    {
-        const auto root = DefaultRootWindow(display);
-        XWindowAttributes attributes {};
-        XGetWindowAttributes(display, root, &attributes);
-        width = attributes.width;
-        height = attributes.height;
-        std::vector<uint32_t> pixels((size_t) width * (size_t) height, 0);
-        if (XImage* image = XGetImage(display, root, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    pixels[(size_t) y * (size_t) width + (size_t) x] = (uint32_t) (XGetPixel(image, x, y) & 0xffffff);
-            XDestroyImage(image);
-        }
-        return pixels;
-    }
-};
-
+#if ZV_HAS_XTEST
 bool nearColour(uint32_t pixel, uint32_t colour, int tolerance)
 {
     for (int shift : { 16, 8, 0 })
@@ -120,13 +74,13 @@ bool findNewColour(const std::vector<uint32_t>& before, const std::vector<uint32
 
 int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
 {
-#if !ZV_TESTHOST_HAS_XTEST
+#if !ZV_HAS_XTEST
     juce::ignoreUnused(formats, args);
     return fail("built without the XTest extension");
 #else
     XScreenDriver screen;
-    if (screen.display == nullptr)
-        return fail("no display");
+    if (!screen.usable())
+        return fail("no display with the XTest extension");
 
     juce::String error;
     auto plugin = loadPrepared(formats, args[2], 44100.0, 512, error);
