@@ -2,34 +2,21 @@
 // fed one input at a time through one processor in a data folder of its own.
 // With ZV_FUZZ_SEED_DIR set, the reader's real files are written there first
 // as seeds (tools/run-fuzz.sh does this).
+#include "FuzzHome.h"
 #include "ReaderHarness.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
 ZorvanVeltraneAudioProcessor* processor = nullptr;
-std::string home;
-
-void removeHome()
-{
-    if (!home.empty())
-        juce::File(home).deleteRecursively();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Never the user's data folder.
-    home = "/tmp/zv-fuzz-XXXXXX";
-    if (mkdtemp(home.data()) == nullptr)
-        std::abort();
-    setenv("HOME", home.c_str(), 1);
-    std::atexit(removeHome);
+    zvfuzz::useTemporaryHome();
 
     // Both live until the process ends and are never destroyed: JUCE's
     // shutdown list is a static that may be gone before any static of ours.

@@ -2,6 +2,7 @@
 // (with the patches of plugin/juce-patches): each input is handed to
 // IComponent::setState as a host would, trailer ("JUCEPrivateData") and all.
 // The client compiles into this target, so no plug-in bundle is loaded.
+#include "FuzzHome.h"
 #include "ReaderHarness.h"
 
 // Interfaces only: the SDK code comes with the client compiled into this target.
@@ -10,8 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
@@ -72,13 +71,6 @@ private:
 };
 
 Steinberg::Vst::IComponent* component = nullptr;
-std::string home;
-
-void removeHome()
-{
-    if (!home.empty())
-        juce::File(home).deleteRecursively();
-}
 
 /** The trailer JUCE's VST3 client writes after the plug-in's own block. */
 juce::MemoryBlock withJuceTrailer(const juce::MemoryBlock& block, bool bypassed)
@@ -99,11 +91,7 @@ juce::MemoryBlock withJuceTrailer(const juce::MemoryBlock& block, bool bypassed)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    home = "/tmp/zv-fuzz-XXXXXX";
-    if (mkdtemp(home.data()) == nullptr)
-        std::abort();
-    setenv("HOME", home.c_str(), 1);
-    std::atexit(removeHome);
+    zvfuzz::useTemporaryHome();
 
     auto* factory = GetPluginFactory();
     for (Steinberg::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
