@@ -207,24 +207,15 @@ void SettingsPanel::resetSelectedMapping()
     const int row = selectedRowOrComplain();
     if (row < 0)
         return;
-    juce::Component::SafePointer<SettingsPanel> self(this);
-    MapDialogs::askYesNo(this, juce::String("Reset parameter ") + parameterTable[row].name + "?",
-                         "Are you sure you want to reset this parameter?", [self, row] {
-                             self->setEntry(row, -1);
-                             self->refreshMidiTable();
-                         });
+    askThenSetMappings(juce::String("Reset parameter ") + parameterTable[row].name + "?",
+                       "Are you sure you want to reset this parameter?", row, false);
 }
 
 void SettingsPanel::resetAllMappings()
 {
     if (midiMap == nullptr)
         return;
-    juce::Component::SafePointer<SettingsPanel> self(this);
-    MapDialogs::askYesNo(this, "Reset whole map?", "Are you sure you want to reset all parameters?", [self] {
-        for (int i = 0; i < numParameters; ++i)
-            self->setEntry(i, -1);
-        self->refreshMidiTable();
-    });
+    askThenSetMappings("Reset whole map?", "Are you sure you want to reset all parameters?", -1, false);
 }
 
 void SettingsPanel::restoreSelectedMapping()
@@ -234,23 +225,27 @@ void SettingsPanel::restoreSelectedMapping()
     const int row = selectedRowOrComplain();
     if (row < 0)
         return;
-    juce::Component::SafePointer<SettingsPanel> self(this);
-    MapDialogs::askYesNo(this, "Restore default setting?",
-                         "Are you sure you want to restore the selected parameter to its default values?", [self, row] {
-                             self->setEntry(row, parameterTable[row].defaultCc);
-                             self->refreshMidiTable();
-                         });
+    askThenSetMappings("Restore default setting?",
+                       "Are you sure you want to restore the selected parameter to its default values?", row, true);
 }
 
 void SettingsPanel::restoreAllMappings()
 {
     if (midiMap == nullptr)
         return;
-    juce::Component::SafePointer<SettingsPanel> self(this);
-    MapDialogs::askYesNo(this, "Restore all settings?", "Are you sure you want to reload the default Midi map?", [self] {
-        for (int i = 0; i < numParameters; ++i)
-            self->setEntry(i, parameterTable[i].defaultCc);
-        self->refreshMidiTable();
+    askThenSetMappings("Restore all settings?", "Are you sure you want to reload the default Midi map?", -1, true);
+}
+
+void SettingsPanel::askThenSetMappings(const juce::String& title, const juce::String& message, int row,
+                                       bool toDefaults)
+{
+    // askYesNo answers only while its owner, this panel, exists.
+    MapDialogs::askYesNo(this, title, message, [this, row, toDefaults] {
+        const int first = row < 0 ? 0 : row;
+        const int end = row < 0 ? numParameters : row + 1;
+        for (int i = first; i < end; ++i)
+            setEntry(i, toDefaults ? parameterTable[i].defaultCc : -1);
+        refreshMidiTable();
     });
 }
 

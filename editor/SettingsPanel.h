@@ -66,6 +66,9 @@ private:
     void entryChangedCallback(int row, const MidiTable::MidiMapEntry& entry);
     /** The table's selected row, or -1 after telling the user to select one. */
     int selectedRowOrComplain();
+    // Asks "YES"/"NO"; on "YES" sets the map entry of `row` (all with -1) to
+    // its default controller or to none.
+    void askThenSetMappings(const juce::String& title, const juce::String& message, int row, bool toDefaults);
     void setEntry(int index, int cc);
 
     const std::atomic<int>* globalSettings;
