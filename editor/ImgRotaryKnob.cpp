@@ -29,19 +29,3 @@ void ImgRotaryKnob::paint(juce::Graphics& g)
     if (filmstrip.isValid())
         g.drawImage(filmstrip, 0, 0, frameWidth, frameHeight, 0, currentFrame * frameHeight, frameWidth, frameHeight);
 }
-
-juce::String ImgRotaryKnob::getTextFromValue(double) { return getTextValueSuffix(); }
-
-void ImgRotaryKnob::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-{
-    const double before = getValue();
-    juce::Slider::mouseWheelMove(event, wheel);
-    if (getValue() != before)
-        wheelBubble.showFor(*this);
-}
-
-void ImgRotaryKnob::mouseDown(const juce::MouseEvent& event)
-{
-    wheelBubble.hide();
-    juce::Slider::mouseDown(event);
-}

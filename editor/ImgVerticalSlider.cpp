@@ -44,19 +44,3 @@ void ImgVerticalSlider::paint(juce::Graphics& g)
     if (handleImage.isValid())
         g.drawImageAt(handleImage, 0, getHandleY());
 }
-
-juce::String ImgVerticalSlider::getTextFromValue(double) { return getTextValueSuffix(); }
-
-void ImgVerticalSlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-{
-    const double before = getValue();
-    juce::Slider::mouseWheelMove(event, wheel);
-    if (getValue() != before)
-        wheelBubble.showFor(*this);
-}
-
-void ImgVerticalSlider::mouseDown(const juce::MouseEvent& event)
-{
-    wheelBubble.hide();
-    juce::Slider::mouseDown(event);
-}

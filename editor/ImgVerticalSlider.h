@@ -4,9 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "WheelValueBubble.h"
+#include "ValueBubbleSlider.h"
 
-class ImgVerticalSlider : public juce::Slider
+class ImgVerticalSlider : public ValueBubbleSlider
 {
 public:
     /** Vertical, no text box, range 0..1 continuous, no jump to the clicked position. */
@@ -26,20 +26,10 @@ public:
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
-    /** A wheel step that changes the value shows the value bubble beside the
-        control (in its parent) until 2000 ms after the last step; a press hides
-        it, as the drag bubble takes over. */
-    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void mouseDown(const juce::MouseEvent& event) override;
 
     void paint(juce::Graphics& g) override;
 
-    /** The value text is the text-value suffix, which the owner keeps set to the
-        parameter's display text; the value itself is ignored. */
-    juce::String getTextFromValue(double value) override;
-
 private:
-    WheelValueBubble wheelBubble;
     juce::Image handleImage;
     int travel = 0;
 
