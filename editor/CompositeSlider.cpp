@@ -14,16 +14,28 @@ CompositeSlider::CompositeSlider(int numSteps, const juce::String& rowName)
 
 CompositeSlider::~CompositeSlider() = default;
 
+juce::MouseEvent CompositeSlider::onDrawnHalf(const juce::MouseEvent& event) const
+{
+    if (steps != 1)
+        return event;
+    // The framework snaps over its own slider area, which spans the name as well
+    // as the bar, so its middle lies left of the bar's. A switch takes the drawn
+    // half under the pointer instead: left of the bar's middle (the name area
+    // included) is 0, from the middle on is 1.
+    const bool onRightHalf = event.position.x >= (float) (labelWidth + trackWidth() / 2);
+    return event.withNewPosition(juce::Point<float>(getPositionOfValue(onRightHalf ? 1.0 : 0.0), event.position.y));
+}
+
 void CompositeSlider::mouseDown(const juce::MouseEvent& event)
 {
     if (!event.mods.isRightButtonDown())
-        juce::Slider::mouseDown(event);
+        juce::Slider::mouseDown(onDrawnHalf(event));
 }
 
 void CompositeSlider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!event.mods.isRightButtonDown())
-        juce::Slider::mouseDrag(event);
+        juce::Slider::mouseDrag(onDrawnHalf(event));
 }
 
 void CompositeSlider::mouseUp(const juce::MouseEvent& event)

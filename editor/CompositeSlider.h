@@ -17,7 +17,9 @@ public:
     void paint(juce::Graphics& g) override;
 
     /** The right button belongs to the context menu (a mouse listener): it
-        neither drags the row nor, on a switch row, jumps it to the clicked half. */
+        neither drags the row nor, on a switch row, jumps it to the clicked half.
+        With the left button a switch takes the drawn half of the bar under the
+        pointer: 0 left of the bar's middle (and on the name), 1 from it on. */
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
@@ -40,5 +42,9 @@ public:
     static constexpr int height = 35;
 
 private:
+    /** For a switch, the event moved to the framework's own position of the value
+        whose drawn half lies under the pointer; other sliders keep the event. */
+    juce::MouseEvent onDrawnHalf(const juce::MouseEvent& event) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CompositeSlider)
 };

@@ -147,6 +147,37 @@ TEST(CompositeSlider, AnEmptyValueTextDrawsNoText)
     EXPECT_FALSE(anyPixel(image, { 146, 5, 150, 25 }, juce::Colours::white, 40));
 }
 
+TEST(CompositeSlider, ASwitchTakesTheDrawnHalfUnderThePointer)
+{
+    // The bar spans x 140..310: its left half (140..224) is 0, its right half (225..309) is 1.
+    // A press on the name area gives 0, as a press left of the bar always did.
+    const struct { float x; double value; } cases[] = {
+        { 20.0f, 0.0 }, { 139.0f, 0.0 }, { 141.0f, 0.0 }, { 160.0f, 0.0 }, { 224.0f, 0.0 },
+        { 225.0f, 1.0 }, { 226.0f, 1.0 }, { 300.0f, 1.0 }, { 309.0f, 1.0 },
+    };
+    for (double start : { 0.0, 1.0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(juce::String(c.x) + " from " + juce::String(start));
+            CompositeSlider slider(1, "Chorus Bypass");
+            slider.setValue(start, juce::dontSendNotification);
+            click(slider, { c.x, 17.0f });
+            EXPECT_EQ(slider.getValue(), c.value);
+        }
+
+    // Dragged across the bar's middle, it follows the half under the pointer.
+    CompositeSlider slider(1, "Sustain Mod");
+    drag(slider, { 200.0f, 17.0f }, { 230.0f, 17.0f }, false);
+    EXPECT_EQ(slider.getValue(), 1.0);
+    drag(slider, { 200.0f, 17.0f }, { 220.0f, 17.0f });
+    EXPECT_EQ(slider.getValue(), 0.0);
+
+    // A slider with 127 steps keeps its drag over the bar.
+    CompositeSlider steps(127, "Reverb Level");
+    drag(steps, { 150.0f, 17.0f }, { 300.0f, 17.0f });
+    EXPECT_GT(steps.getValue(), 100.0);
+}
+
 TEST(CompositeSlider, ARightClickLeavesTheValueToTheContextMenu)
 {
     for (int steps : { 1, 127 })

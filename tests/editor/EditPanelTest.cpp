@@ -106,6 +106,28 @@ TEST(EditPanel, DraggingARowMovesItsParameter)
     EXPECT_FLOAT_EQ(f.processor->parameters[64]->getValue(), (float) row->getValue() / 127.0f);
 }
 
+TEST(EditPanel, ASwitchRowTurnsOffOnItsDrawnLeftHalfAndOnOnItsRightHalf)
+{
+    EditorFixture f;
+    for (int index : { 59, 60, 63 }) // Sustain Mod, Brass VCF Type, Chorus Bypass
+    {
+        SCOPED_TRACE(index);
+        auto* row = f.window().getEditPanel()->getRow(index);
+        // The inner edges of the two halves of the bar (x 140..310, middle 225).
+        click(*row, { 225.0f, 17.0f });
+        EXPECT_EQ(f.processor->parameters[index]->getValue(), 1.0f);
+        click(*row, { 224.0f, 17.0f });
+        EXPECT_EQ(f.processor->parameters[index]->getValue(), 0.0f);
+        click(*row, { 309.0f, 17.0f });
+        EXPECT_EQ(f.processor->parameters[index]->getValue(), 1.0f);
+        click(*row, { 141.0f, 17.0f });
+        EXPECT_EQ(f.processor->parameters[index]->getValue(), 0.0f);
+        click(*row, { 225.0f, 17.0f });
+        click(*row, { 60.0f, 17.0f }); // on the name: off, as before
+        EXPECT_EQ(f.processor->parameters[index]->getValue(), 0.0f);
+    }
+}
+
 TEST(EditPanel, OpensHiddenFadesInAndClosesOnTheMarginOrPlainEscape)
 {
     EditorFixture f;
