@@ -117,7 +117,9 @@ int MidiTable::parseCellValue(const juce::String& text, int columnId)
 void MidiTable::commitEdit(int rowNumber, int columnId, const juce::String& text)
 {
     auto* e = rows[rowNumber];
-    if (e != nullptr && text.isNotEmpty())
+    if (e == nullptr)
+        return;
+    if (text.isNotEmpty())
     {
         const int v = parseCellValue(text, columnId);
         switch (columnId)
@@ -128,10 +130,13 @@ void MidiTable::commitEdit(int rowNumber, int columnId, const juce::String& text
             case maxColumn: e->max = v; break;
             default: break;
         }
-        table.updateContent();
-        table.repaint(); // the cell shows the stored, clamped value
     }
-    if (onEntryChanged && e != nullptr)
+    // Every edit ends with the cell showing the row's value: the stored, clamped
+    // one, or the unchanged one after an empty edit (the label has taken the
+    // editor's empty text by now, after editorAboutToBeHidden put the value back).
+    table.updateContent();
+    table.repaint();
+    if (onEntryChanged)
         onEntryChanged(rowNumber, *e);
 }
 

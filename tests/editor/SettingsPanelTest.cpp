@@ -229,6 +229,28 @@ TEST(MidiTable, ClickingACellSelectsItsRow)
     EXPECT_EQ(page.getMidiTable().getTable().getLastRowSelected(), 3);
 }
 
+TEST(MidiTable, AnEmptyEditLeavesTheCellShowingTheMapsValue)
+{
+    EditorFixture f;
+    auto& page = openSettings(f);
+    constexpr int row = 64; // rev_lev: controller 91, any channel
+    const struct { int column; const char* shown; } columns[] = {
+        { MidiTable::ccColumn, "91" }, { MidiTable::channelColumn, "OMNI" }, { MidiTable::maxColumn, "127" },
+    };
+    for (const auto& c : columns)
+        for (const char* typed : { "", "abc" }) // text deleted, or only refused characters typed
+        {
+            SCOPED_TRACE(juce::String(c.column) + " '" + typed + "'");
+            auto* edited = cell(page, c.column, row);
+            ASSERT_NE(edited, nullptr);
+            edited->mouseDown(mouseEvent(*edited, { 5.0f, 5.0f })); // the row stays selected throughout
+            typeIntoCell(*edited, typed);
+            EXPECT_EQ(page.getMidiTable().getTable().getLastRowSelected(), row);
+            EXPECT_EQ(cell(page, c.column, row)->getText(), c.shown);
+            EXPECT_EQ(f.processor->midiMap.get(row), MidiMap::defaultFor(row));
+        }
+}
+
 TEST(SettingsPanel, ResetAndRestoreAskFirstAndChangeOneEntryOrAll)
 {
     ZV_REQUIRE_DISPLAY();
