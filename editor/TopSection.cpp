@@ -90,10 +90,7 @@ void TopSection::writeRightClickedCallback()
 {
     // A quick store without notification; only a bank file that could not be
     // written is reported, so the user does not take the program for saved.
-    const auto name = programNameLabel.getText();
-    const int slot = processor->getCurrentProgram();
-    if (!processor->storeProgram(slot, name))
-        showBankWriteFailure("Program <<" + name + ">> Stored to location n. " + juce::String(slot) + ".");
+    writeProgram(processor->getCurrentProgram(), false);
 }
 
 void TopSection::programNameEditedCallback()

@@ -185,11 +185,12 @@ TEST(TopSection, AStoreWhoseBankFileCannotBeWrittenIsReportedAsKeptInMemory)
     f.processor->bankFilePath = temp.file("blocker/bank.ZorvanBank").getFullPathName();
     f.nameLabel().setText("Lost?", juce::dontSendNotification);
 
+    const juce::String failure = "Program <<Lost?>> Stored to location n. 5,\nbut the bank file could not be written.\n\n"
+                                 "The program is kept in memory only.";
     f.top().writeProgram(5, true);
     EXPECT_TRUE(f.dialogOpen());
-    EXPECT_NE(f.dialogTitle(), "Program stored.");
-    EXPECT_TRUE(f.dialogText().contains("could not be written")) << f.dialogText();
-    EXPECT_TRUE(f.dialogText().contains("kept in memory")) << f.dialogText();
+    EXPECT_EQ(f.dialogTitle(), "Bank file not written!");
+    EXPECT_EQ(f.dialogText(), failure);
     pumpFor(1300);
     EXPECT_TRUE(f.dialogOpen()) << "a failure stays until read";
     f.answer(true);
@@ -199,7 +200,8 @@ TEST(TopSection, AStoreWhoseBankFileCannotBeWrittenIsReportedAsKeptInMemory)
     auto& write = *f.top().getWriteButton();
     write.mouseUp(mouseEvent(write, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE(f.dialogOpen());
-    EXPECT_TRUE(f.dialogText().contains("kept in memory"));
+    EXPECT_EQ(f.dialogTitle(), "Bank file not written!");
+    EXPECT_EQ(f.dialogText(), failure); // one sentence, as from the write menu
 }
 
 TEST(TopSection, ThePageToggleAndTheEditSettingsButtonsCallTheMainWindow)
