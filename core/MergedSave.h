@@ -18,9 +18,10 @@
     content. An unreadable file is kept aside first (`onKept` is told about a
     newly kept copy) and is never replaced when it could not be kept. Nothing is
     written when nothing changed here or the content would be the same. After a
-    successful write, `asRead` holds what was written. */
+    successful write, `asRead` holds what was written. Returns false only when
+    the file needed writing and was not written. */
 template <typename Value, int count, typename Read, typename ToText, typename OnKept>
-void saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRead)[count], Read&& read,
+bool saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRead)[count], Read&& read,
                 ToText&& toText, OnKept&& onKept)
 {
     bool anyChanged = false;
@@ -38,7 +39,7 @@ void saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRe
         if (root != nullptr && read(*root, theirs))
         {
             if (!anyChanged)
-                return;
+                return true;
             for (int i = 0; i < count; ++i)
                 if (ours[i] == asRead[i])
                     merged[i] = theirs[i];
@@ -48,7 +49,7 @@ void saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRe
         {
             const auto copy = keepUnreadableCopy(file);
             if (copy.file == juce::File())
-                return; // never replace what could not be kept
+                return false; // never replace what could not be kept
             if (copy.isNew)
                 onKept(copy);
         }
@@ -56,9 +57,11 @@ void saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRe
 
     const juce::String text = toText(merged);
     if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return; // never rewrite identical content
+        return true; // never rewrite identical content
     file.create(); // makes the data folder when needed
-    // A failed write keeps the previous file whole; nothing is reported.
-    if (file.exists() && replaceFileSafely(file, text))
-        std::copy(merged, merged + count, asRead);
+    // A failed write keeps the previous file whole.
+    if (!file.exists() || !replaceFileSafely(file, text))
+        return false;
+    std::copy(merged, merged + count, asRead);
+    return true;
 }

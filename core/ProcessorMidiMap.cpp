@@ -92,25 +92,24 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
     return true;
 }
 
-void ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
+bool ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
 {
     MidiCcMapping ours[numParameters];
     for (int i = 0; i < numParameters; ++i)
         ours[i] = midiMap.get(i);
 
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
-        return;
+        return false;
     const juce::File file(path);
 
     if (path != midiMapFilePath)
     {
         file.create();
-        if (file.exists())
-            replaceFileSafely(file, mapText(ours)); // a failed write keeps the old map whole
-        return;
+        // A failed write keeps an earlier file whole.
+        return file.exists() && replaceFileSafely(file, mapText(ours));
     }
 
-    saveMerged(
+    return saveMerged(
         file, ours, mapAsRead,
         [](const juce::XmlElement& root, MidiCcMapping* values) { return readMap(root, values); }, mapText,
         [this](const KeptCopy& copy) { addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed)); });

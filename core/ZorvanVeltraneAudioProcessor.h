@@ -212,7 +212,9 @@ public:
 
     // MIDI controller map files
     bool loadMidiMap(const juce::String& path);
-    void saveMidiMap(const juce::String& path);
+    /** Writes the map to `path` (an absolute path); false when the file could
+        not be written (an earlier file there is then kept whole). */
+    bool saveMidiMap(const juce::String& path);
 
     //==============================================================================
     // Members shared with the editor (see core/CONCURRENCY.md for who may touch what).

@@ -199,7 +199,10 @@ void CContextMenu::saveMidiMapToFile()
 {
     juce::Component::SafePointer<CContextMenu> self(this);
     dialogs.chooseFileToSave(this, [self](const juce::File& file) {
-        if (self != nullptr)
-            self->processor.saveMidiMap(file.getFullPathName());
+        if (self == nullptr)
+            return;
+        const auto path = file.getFullPathName();
+        if (!self->processor.saveMidiMap(path) && self->onMapNotWritten)
+            self->onMapNotWritten(path);
     });
 }

@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 #include "HelpMenuEntry.h"
@@ -50,6 +51,9 @@ public:
         unassignItem = 1001, defaultItem = 1002, unassignAllItem = 1003, allDefaultItem = 1004,
         loadMapItem = 1005, saveMapItem = 1006
     };
+
+    /** A map file chosen in "Save MIDI Map to file" could not be written (full path). */
+    std::function<void(const juce::String& path)> onMapNotWritten;
 
     MidiLearnWindow* getLearnWindow() const noexcept { return learnWindow.get(); }
     SliderMenuEntry* getCcEntry() const noexcept { return ccEntry.get(); }

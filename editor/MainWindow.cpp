@@ -35,6 +35,7 @@ MainWindow::MainWindow(ZorvanVeltraneAudioProcessor& p) : processor(&p)
     contextMenu = std::make_unique<CContextMenu>(*processor);
     contextMenu->setBounds(0, 0, designWidth, designHeight);
     addChildComponent(*contextMenu);
+    contextMenu->onMapNotWritten = [this](const juce::String& path) { showMapNotWritten(path); };
 
     tooltipWindow.showTooltips = processor->globalSettings[settingShowTooltips].load() > 0;
     tooltipLookAndFeel.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(0xff2d0f02));
@@ -324,4 +325,15 @@ void MainWindow::editParameterChangedCallback(int index, float value)
 
 bool MainWindow::importMidiMapCallback(const juce::String& path) { return processor->loadMidiMap(path); }
 
-void MainWindow::exportMidiMapCallback(const juce::String& path) { processor->saveMidiMap(path); }
+void MainWindow::exportMidiMapCallback(const juce::String& path)
+{
+    if (!processor->saveMidiMap(path))
+        showMapNotWritten(path);
+}
+
+void MainWindow::showMapNotWritten(const juce::String& path)
+{
+    messageDialog.show("MIDI map not written!",
+                       "The MIDI map could not be written to\n" + path + "\n\nThe map was not saved.", "OK",
+                       "CANCEL", nullptr);
+}

@@ -101,6 +101,9 @@ private:
     void settingChangedCallback(int index, int value) { applyGlobalSetting(index, value); }
     bool importMidiMapCallback(const juce::String& path);
     void exportMidiMapCallback(const juce::String& path);
+    /** A map export (settings page or context menu) that wrote nothing is said,
+        so the user does not take the map for saved. */
+    void showMapNotWritten(const juce::String& path);
 
     myToolTipWindow tooltipWindow;
     juce::LookAndFeel_V4 tooltipLookAndFeel;

@@ -32,7 +32,7 @@ TEST(MidiMapFile, SavesSixtyEightEntriesInTableOrderAndReadsThemBack)
     p->midiMap.set(5, { 22, 4, 10, 90 });
     p->midiMap.set(67, { 2147483647, -5, -1, 300 });
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("zv map ü.xml");
-    p->saveMidiMap(file.getFullPathName());
+    EXPECT_TRUE(p->saveMidiMap(file.getFullPathName()));
 
     auto xml = juce::XmlDocument::parse(file);
     ASSERT_NE(xml, nullptr);
@@ -47,6 +47,27 @@ TEST(MidiMapFile, SavesSixtyEightEntriesInTableOrderAndReadsThemBack)
     EXPECT_TRUE(p->loadMidiMap(file.getFullPathName()));
     EXPECT_EQ(snapshot(*p), saved);
     file.deleteFile();
+}
+
+TEST(MidiMapFile, ASaveThatWritesNothingSaysSo)
+{
+    auto p = makeProcessor();
+    const auto temp = juce::File(p->dataFolderPath).getChildFile("map-saves");
+    ASSERT_TRUE(temp.createDirectory());
+    temp.getChildFile("blocker").replaceWithText("a file where a folder should be");
+    EXPECT_FALSE(p->saveMidiMap(temp.getChildFile("blocker/MidiMap.xml").getFullPathName()));
+    EXPECT_FALSE(p->saveMidiMap("relative/MidiMap.xml"));
+    EXPECT_FALSE(p->saveMidiMap({}));
+
+    // A folder in place of the file: refused, and the folder is left as it was.
+    const auto folder = temp.getChildFile("map-folder");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(folder.getChildFile("inside.txt").replaceWithText("kept"));
+    EXPECT_FALSE(p->saveMidiMap(folder.getFullPathName()));
+    EXPECT_EQ(folder.getChildFile("inside.txt").loadFileAsString(), "kept");
+
+    EXPECT_TRUE(p->saveMidiMap(temp.getChildFile("MidiMap.xml").getFullPathName()));
+    EXPECT_TRUE(p->saveMidiMap(temp.getChildFile("MidiMap.xml").getFullPathName())); // the same content again
 }
 
 TEST(MidiMapFile, ReadsPartialEntriesAndSkipsUnknownIds)

@@ -3,6 +3,7 @@
 // buttons reset, restore, import and export it through real files.
 #include "PagesTestSupport.h"
 
+#include "CContextMenu.h"
 #include "MidiTable.h"
 #include "SettingsPanel.h"
 
@@ -349,6 +350,49 @@ TEST(SettingsPanel, MapExportAndImportRoundTripThroughARealFile)
     }
     EXPECT_TRUE(answerAlert("YES"));
     EXPECT_NE(file.loadFileAsString(), before);
+}
+
+TEST(SettingsPanel, AMapExportThatCannotBeWrittenSaysSo)
+{
+    ZV_REQUIRE_DISPLAY();
+    EditorFixture f;
+    auto& page = openSettings(f);
+    auto& dialog = f.window().getMessageDialog();
+    const auto folder = juce::File(f.processor->dataFolderPath);
+    folder.getChildFile("blocker").replaceWithText("a file where a folder should be");
+    const auto unwritable = folder.getChildFile("blocker/MidiMap.xml");
+    const juce::String message = "The MIDI map could not be written to\n" + unwritable.getFullPathName()
+                                 + "\n\nThe map was not saved.";
+
+    // From the settings page and from a control's context menu alike.
+    const std::function<void()> exports[] = {
+        [&] { page.exportMidiMap(); },
+        [&] { f.window().getContextMenu()->handleMenuResult(16, CContextMenu::saveMapItem); },
+    };
+    for (const auto& exportMap : exports)
+    {
+        {
+            ScopedFileChoice choice(unwritable);
+            exportMap();
+        }
+        EXPECT_FALSE(unwritable.exists());
+        ASSERT_TRUE(dialog.isCurrentlyModal(false));
+        EXPECT_EQ(dialog.getTitleLabel().getText(), "MIDI map not written!");
+        EXPECT_EQ(dialog.getMessageLabel().getText(), message);
+        EXPECT_EQ(dialog.getPrimaryButton().getButtonText(), "OK");
+        EXPECT_FALSE(dialog.getSecondaryButton().isVisible());
+        dialog.buttonClicked(&dialog.getPrimaryButton());
+        EXPECT_FALSE(dialog.isCurrentlyModal(false));
+    }
+
+    // A written export says nothing.
+    const auto written = folder.getChildFile("written-map.xml");
+    {
+        ScopedFileChoice choice(written);
+        page.exportMidiMap();
+    }
+    EXPECT_TRUE(written.existsAsFile());
+    EXPECT_FALSE(dialog.isCurrentlyModal(false));
 }
 
 TEST(SettingsPanel, ImportOfAnInvalidFileWarnsAndACancelDoesNothing)
