@@ -97,8 +97,30 @@ void ZorvanVeltraneAudioProcessor::beginExclusive() noexcept
 {
     busy.store(true);
     // A block that saw busy clear before we set it may still be rendering: let it finish.
+    waitForBlocksInFlight();
+}
+
+void ZorvanVeltraneAudioProcessor::waitForBlocksInFlight()
+{
+    if (onRenderingThread() || blocksInFlight.load() == 0)
+        return;
+    if (blockWaitHookForTesting)
+        blockWaitHookForTesting();
+    // One block at most, and a block never waits for anything.
     while (blocksInFlight.load() > 0)
         std::this_thread::yield();
+}
+
+void ZorvanVeltraneAudioProcessor::abortMidiLearn(const MidiCcMapping& saved)
+{
+    // processBlock counts itself in flight before it reads the target, so once
+    // the target is cleared every block that could still capture into it is
+    // counted; the restore comes after the last of them.
+    const int target = midiLearnTarget.exchange(-1);
+    if (target < 0 || target >= numParameters)
+        return;
+    waitForBlocksInFlight();
+    midiMap.set(target, saved);
 }
 
 void ZorvanVeltraneAudioProcessor::endExclusive() noexcept { busy.store(false); }
@@ -336,6 +358,8 @@ void ZorvanVeltraneAudioProcessor::handleMidiMessageNow(const uint8_t* bytes, in
     const int target = midiLearnTarget.load();
     if (target >= 0 && target < numParameters)
     {
+        if (learnCaptureHookForTesting)
+            learnCaptureHookForTesting();
         MidiCcMapping captured;
         if (!midiMap.tryGet(target, captured))
             captured = audioMapShadow[target];

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -232,6 +233,17 @@ public:
     juce::String midiMapFilePath;
     MidiMap midiMap;
     std::atomic<int> midiLearnTarget { -1 };
+    /** Message thread: ends a MIDI learn (clears the target) and gives the
+        target's mapping back `saved`. A block that read the target just before
+        it was cleared may still be writing its capture, so the restore waits
+        until every block rendering at the clear has finished (only this thread
+        waits; the audio thread never does). */
+    void abortMidiLearn(const MidiCcMapping& saved);
+    // Test seams: the first runs on the audio thread inside a controller
+    // capture, between reading the learn target and writing the mapping; the
+    // second on a thread that has to wait for a block still rendering.
+    std::function<void()> learnCaptureHookForTesting;
+    std::function<void()> blockWaitHookForTesting;
     MidiEventFifo incomingMidiForEditor;
     std::atomic<int> effectsPageShown { 0 };
     std::atomic<int64_t> lastStateLoadMs { 0 };
@@ -286,6 +298,9 @@ private:
 
     /** Sets busy and waits until no block that started before is still running. */
     void beginExclusive() noexcept;
+    /** Returns once every block rendering when it was called has finished.
+        Never called from inside processBlock. */
+    void waitForBlocksInFlight();
     void endExclusive() noexcept;
 
     std::atomic<float> engineSampleRate { 44100.0f };

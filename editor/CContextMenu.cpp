@@ -156,8 +156,12 @@ void CContextMenu::askAndAssign(const juce::String& title, const juce::String& m
 //==============================================================================
 void CContextMenu::startLearn(int p)
 {
-    processor.midiLearnTarget.store(p);
+    // The mapping to give back on Abort is read before the target is published:
+    // a controller captured from then on belongs to the learn, never to the original.
     savedMapping = processor.midiMap.get(p);
+    if (betweenLearnStepsForTesting)
+        betweenLearnStepsForTesting();
+    processor.midiLearnTarget.store(p);
 
     learnWindow.reset(); // the previous learn's window goes
     learnWindow = std::make_unique<MidiLearnWindow>(parameterTable[p].name);
@@ -178,11 +182,8 @@ void CContextMenu::learnDoneCallback()
 
 void CContextMenu::learnAbortedCallback()
 {
-    // The target is cleared before the saved mapping goes back, so a controller
-    // arriving in between cannot overwrite the restored entry.
-    const int target = processor.midiLearnTarget.exchange(-1);
-    if (target >= 0 && target < numParameters)
-        processor.midiMap.set(target, savedMapping);
+    // Clears the target, then restores once no block can still be capturing into it.
+    processor.abortMidiLearn(savedMapping);
 }
 
 //==============================================================================

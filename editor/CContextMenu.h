@@ -52,6 +52,10 @@ public:
         loadMapItem = 1005, saveMapItem = 1006
     };
 
+    /** Test seam: runs inside "Start MIDI Learn", between reading the mapping to
+        restore and publishing the learn target. */
+    std::function<void()> betweenLearnStepsForTesting;
+
     /** A map file chosen in "Save MIDI Map to file" could not be written (full path). */
     std::function<void(const juce::String& path)> onMapNotWritten;
 

@@ -6,6 +6,10 @@
 #include "CompositeSlider.h"
 #include "MidiLearnWindow.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace zvtest;
 
 namespace
@@ -48,6 +52,25 @@ juce::String subMenuTitle(const std::vector<MenuLine>& lines, int n) // n-th sub
 }
 
 CContextMenu& menuOf(EditorFixture& f) { return *f.window().getContextMenu(); }
+
+/** A gate one thread waits at until another opens it; opening twice is harmless. */
+struct Gate
+{
+    void open()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        isOpen = true;
+        changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return isOpen; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool isOpen = false;
+};
 } // namespace
 
 TEST(ContextMenu, IsTheMainWindowsFirstChildAndNeverShown)
@@ -365,4 +388,59 @@ TEST(MidiLearn, ClosingTheEditorDuringALearnEndsItAndRestoresTheMapping)
     EXPECT_EQ(f.processor->midiMap.get(19), MidiMap::defaultFor(19));
     sendController(*f.processor, 5, 30, 1);
     EXPECT_EQ(f.processor->midiMap.get(19), MidiMap::defaultFor(19));
+}
+
+TEST(MidiLearn, AControllerBeforeTheLearnStartsIsNotTakenForTheMappingToRestore)
+{
+    EditorFixture f;
+    const MidiCcMapping original { 7, 2, 10, 100 };
+    f.processor->midiMap.set(19, original);
+    // A controller handled between the steps of "Start MIDI Learn".
+    menuOf(f).betweenLearnStepsForTesting = [&] { sendController(*f.processor, 3, 20, 100); };
+    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+    menuOf(f).betweenLearnStepsForTesting = nullptr;
+    EXPECT_EQ(f.processor->midiMap.get(19), original) << "it came before the learn";
+
+    sendController(*f.processor, 4, 21, 5);
+    EXPECT_EQ(f.processor->midiMap.get(19).cc, 21);
+    click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
+    EXPECT_EQ(f.processor->midiMap.get(19), original);
+}
+
+TEST(MidiLearn, AbortAndClosingTheEditorRestoreOnlyAfterACaptureUnderWayHasWritten)
+{
+    for (bool closeEditor : { false, true })
+    {
+        SCOPED_TRACE(closeEditor ? "editor closed" : "Abort");
+        EditorFixture f;
+        const MidiCcMapping original { 7, 2, 10, 100 };
+        f.processor->midiMap.set(19, original);
+        menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+
+        // The audio thread stops inside its capture, after it read the target and
+        // before it writes the mapping; it goes on once the abort waits for it
+        // (or, where nothing waits, once the abort has returned).
+        Gate captureReached, captureMayWrite;
+        f.processor->learnCaptureHookForTesting = [&] {
+            captureReached.open();
+            captureMayWrite.wait();
+        };
+        f.processor->blockWaitHookForTesting = [&] { captureMayWrite.open(); };
+        std::thread audio([&] { sendController(*f.processor, 3, 20, 100); });
+        captureReached.wait();
+
+        if (closeEditor)
+            f.editor.reset();
+        else
+            click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
+        captureMayWrite.open();
+        audio.join();
+        f.processor->learnCaptureHookForTesting = nullptr;
+        f.processor->blockWaitHookForTesting = nullptr;
+
+        EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
+        EXPECT_EQ(f.processor->midiMap.get(19), original);
+        sendController(*f.processor, 5, 30, 1); // the learn has ended
+        EXPECT_EQ(f.processor->midiMap.get(19), original);
+    }
 }
