@@ -9,7 +9,8 @@
 //
 // The data folder's bank file is shared by every instance: a save there writes
 // only the records this instance changed since it last read or wrote the file,
-// over what the file holds by then (core/USER-FILES.md).
+// over what the file holds by then, and reading the file back replaces only the
+// records it has not changed (core/USER-FILES.md).
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "ProgramFields.h"
@@ -217,27 +218,49 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
     if (!file.loadFileAsData(data) || !startsWithProgramMagic(data.getData(), data.getSize()))
         return false;
 
+    // The file may have changed since its size was read: take what is there, zeros for the rest.
+    juce::MemoryBlock records(bankFileSize, true);
+    records.copyFrom(data.getData(), 0, juce::jmin(data.getSize(), bankFileSize));
+    const auto* read = static_cast<const ProgramRecord*>(records.getData());
+
     if (selectFirstProgram)
         supersedePendingProgramChange(); // program 0 is selected anew
     ProgramChange change;
     {
         std::lock_guard<std::mutex> fileLock(bankFileLock);
         std::lock_guard<std::mutex> lock(programLock);
-        // The file may have changed since its size was read: take what is there, zeros for the rest.
-        const size_t n = juce::jmin(data.getSize(), bankFileSize);
-        std::memcpy(bank, data.getData(), n);
-        std::memset(reinterpret_cast<char*>(bank) + n, 0, bankFileSize - n);
-        if (path == bankFilePath)
+        if (path == bankFilePath && !selectFirstProgram)
         {
-            // What the data folder's file holds now is what this instance last read.
-            bankAsSaved.assign(bank, bank + numPrograms);
-            for (auto& record : bankAsSaved)
-                clearUnusedProgramFields(record);
-            wholeBankReplaced = false;
+            // Reading the shared file back (the program list does at each
+            // opening): take what other instances stored, but never over a record
+            // this instance changed and has not saved yet (an imported bank,
+            // dropped program files, a host's renaming). Such a record keeps the
+            // copy it was changed from as its last-read state, so the next save
+            // still finds it changed and writes it.
+            for (int n = 0; n < numPrograms; ++n)
+            {
+                if (bankRecordChanged(n))
+                    continue;
+                bank[n] = read[n];
+                bankAsSaved[(size_t) n] = read[n];
+                clearUnusedProgramFields(bankAsSaved[(size_t) n]);
+            }
         }
         else
         {
-            wholeBankReplaced = true; // an imported bank replaces every record at the next save
+            std::memcpy(bank, read, bankFileSize);
+            if (path == bankFilePath)
+            {
+                // What the data folder's file holds now is what this instance last read.
+                bankAsSaved.assign(bank, bank + numPrograms);
+                for (auto& record : bankAsSaved)
+                    clearUnusedProgramFields(record);
+                wholeBankReplaced = false;
+            }
+            else
+            {
+                wholeBankReplaced = true; // an imported bank replaces every record at the next save
+            }
         }
         if (selectFirstProgram)
             selectFirstProgramAnewLocked(change);
@@ -277,13 +300,24 @@ ZorvanVeltraneAudioProcessor::BankSnapshot ZorvanVeltraneAudioProcessor::snapsho
 {
     BankSnapshot snapshot;
     snapshot.bytes = snapshotBankForSaving();
-    const bool everyRecord = wholeBankReplaced || bankAsSaved.size() != (size_t) numPrograms;
     for (int n = 0; n < numPrograms; ++n)
     {
-        snapshot.changed[n] = everyRecord || std::memcmp(&bank[n], &bankAsSaved[(size_t) n], sizeof(ProgramRecord)) != 0;
+        snapshot.changed[n] = bankRecordChanged(n);
         snapshot.anyChanged = snapshot.anyChanged || snapshot.changed[n];
     }
     return snapshot;
+}
+
+bool ZorvanVeltraneAudioProcessor::bankRecordChanged(int n) const noexcept
+{
+    // Before the first read or write of the file, everything in memory is this instance's own.
+    if (wholeBankReplaced || bankAsSaved.size() != (size_t) numPrograms)
+        return true;
+    // Compared as a save would write it: what lies in the unused slots and the
+    // reserved bytes is never written, so it is no change.
+    ProgramRecord asWritten = bank[n];
+    clearUnusedProgramFields(asWritten);
+    return std::memcmp(&asWritten, &bankAsSaved[(size_t) n], sizeof asWritten) != 0;
 }
 
 bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& snapshot)

@@ -151,7 +151,11 @@ public:
     bool reloadFactoryBank();
 
     /** Replaces the bank when the file is exactly 128 records and starts with the
-        magic; false (bank untouched) otherwise. The file is not written back. */
+        magic; false (bank untouched) otherwise. The file is not written back.
+        Reading the data folder's own bank file without selecting (the program
+        list's refresh) takes only the records this instance has not changed
+        since it last read or wrote that file; records changed in memory and not
+        saved yet stay, and so do the edit buffer and the program number. */
     bool loadBankFile(const juce::String& path, bool selectFirstProgram);
 
     /** Clears slots 68..255 and the reserved bytes of every record, then writes
@@ -359,6 +363,10 @@ private:
         bool anyChanged = false;
     };
     BankSnapshot snapshotBankChanges(); // caller holds bankFileLock and programLock
+    /** True when bank[n] differs from what this instance last read from or wrote
+        to the data folder's file, or an import replaced the whole bank since:
+        a record not saved yet. Caller holds bankFileLock and programLock. */
+    bool bankRecordChanged(int n) const noexcept;
     bool mergeBankIntoDataFolder(const BankSnapshot& snapshot); // caller holds bankFileLock only
 
     // updateHostDisplay is never called on the audio thread (JUCE's VST3 client

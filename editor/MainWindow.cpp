@@ -252,8 +252,10 @@ void MainWindow::showFileNotices()
 //==============================================================================
 void MainWindow::openProgramListCallback()
 {
-    // The list shows the bank as the bank file holds it now (the bank in memory
-    // when the file cannot be read).
+    // The list shows the bank as the bank file holds it now, so programs other
+    // instances stored appear; records changed here and not saved yet (an
+    // imported bank, dropped program files) stay as they are in memory, and the
+    // whole bank in memory stays when the file cannot be read.
     processor->loadBankFile(processor->bankFilePath, false);
     if (const int current = processor->currentProgram.load(); current >= 0)
         programList->selectedProgram = current;

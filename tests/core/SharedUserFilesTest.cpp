@@ -53,6 +53,100 @@ TEST_F(SharedUserFiles, TwoInstancesKeepEachOthersStoredProgramsWhateverTheOrder
     EXPECT_EQ(nameInFile(10), "Stored in C");
 }
 
+TEST_F(SharedUserFiles, ReadingTheBankBackTakesOtherInstancesStoresButKeepsWhatThisOneHasNotSaved)
+{
+    // Every record of the file carries bytes in its unused slots, as an older
+    // writer may leave them: that is no change of this instance's.
+    auto leftovers = bankWith(-1, {});
+    for (int n = 0; n < numPrograms; ++n)
+        std::memcpy(static_cast<char*>(leftovers.getData()) + (size_t) n * sizeof(ProgramRecord)
+                        + offsetof(ProgramRecord, slots) + 100 * sizeof(ParameterSlot), "left over", 10);
+    writeBytes(bankFile(), leftovers);
+
+    auto a = openProcessor();
+    auto b = openProcessor();
+    a->setCurrentProgram(9);
+    const int fltRes = indexOf("flt_res");
+    setValueOf(*a, fltRes, 33); // an edit being played, never stored
+    const int playing = valueOf(*a, fltRes);
+
+    // A's changes in memory only: two dropped program files and a host's renaming.
+    juce::StringArray dropped;
+    for (const char* name : { "Dropped One", "Dropped Two" })
+    {
+        const auto record = programWith(name, { { "flt_res", 77 } });
+        const auto file = userFolder().getChildFile(juce::String(name) + ".ZorvanProgram");
+        writeBytes(file, bytesOf(record));
+        dropped.add(file.getFullPathName());
+    }
+    ASSERT_TRUE(a->importProgramFiles(dropped, 20));
+    a->changeProgramName(30, "Renamed in A");
+
+    // B stores into a slot A left alone (A's current one) and into one A changed.
+    b->storeProgram(9, "Stored in B");
+    b->storeProgram(20, "Also stored in B");
+
+    for (int reading = 0; reading < 2; ++reading) // still unsaved after the first reading
+    {
+        SCOPED_TRACE(reading);
+        ASSERT_TRUE(a->loadBankFile(a->bankFilePath, false));
+        EXPECT_EQ(a->getProgramName(9), "Stored in B");
+        EXPECT_EQ(a->getProgramName(20), "Dropped One");
+        EXPECT_EQ(a->getProgramName(21), "Dropped Two");
+        EXPECT_EQ(a->getProgramName(30), "Renamed in A");
+        EXPECT_EQ(a->getProgramName(31), "Init Program 31");
+        // What is sounding stays.
+        EXPECT_EQ(a->getCurrentProgram(), 9);
+        EXPECT_EQ(a->getEditBufferName(), "Init Program 9");
+        EXPECT_EQ(valueOf(*a, fltRes), playing);
+    }
+
+    // The next save writes A's three records and keeps B's store into slot 9.
+    a->storeProgram(50, "Stored in A");
+    EXPECT_EQ(nameInFile(9), "Stored in B");
+    EXPECT_EQ(nameInFile(20), "Dropped One");
+    EXPECT_EQ(nameInFile(21), "Dropped Two");
+    EXPECT_EQ(nameInFile(30), "Renamed in A");
+    EXPECT_EQ(nameInFile(50), "Stored in A");
+    EXPECT_EQ(recordInBank(fileBytes(bankFile()), 21).slots[fltRes].value, 77);
+
+    // Saved, they are no longer A's to keep: B's later stores there show at A's next reading.
+    b->storeProgram(21, "Stored in B after A saved");
+    ASSERT_TRUE(a->loadBankFile(a->bankFilePath, false));
+    EXPECT_EQ(a->getProgramName(21), "Stored in B after A saved");
+}
+
+TEST_F(SharedUserFiles, AnImportedBankOutlivesReadingTheBankBackAndIsWrittenWholeAtTheNextSave)
+{
+    openProcessor().reset();
+    auto a = openProcessor();
+    auto b = openProcessor();
+    const auto imported = bankWith(5, programWith("Imported Five", { { "flt_res", 99 } }));
+    const auto chosen = userFolder().getChildFile("chosen.ZorvanBank");
+    writeBytes(chosen, imported);
+    ASSERT_TRUE(a->loadBankFile(chosen.getFullPathName(), true));
+
+    // Every record of A's is an imported one, not saved yet: B's later store does not replace it.
+    b->storeProgram(9, "Stored in B");
+    ASSERT_TRUE(a->loadBankFile(a->bankFilePath, false));
+    EXPECT_EQ(a->getProgramName(5), "Imported Five");
+    EXPECT_EQ(a->getProgramName(9), "Init Program 9");
+    EXPECT_EQ(a->getEditBufferName(), "Init Program 0");
+
+    // The next save writes every imported record, slot 9 included.
+    ASSERT_TRUE(a->saveBankFile(a->bankFilePath));
+    EXPECT_TRUE(fileBytes(bankFile()) == imported);
+
+    // Saved: B's next store shows at A's next reading, and closing both writes nothing more.
+    b->storeProgram(9, "Stored in B again");
+    ASSERT_TRUE(a->loadBankFile(a->bankFilePath, false));
+    EXPECT_EQ(a->getProgramName(9), "Stored in B again");
+    a.reset();
+    b.reset();
+    EXPECT_EQ(nameInFile(9), "Stored in B again");
+    EXPECT_EQ(nameInFile(5), "Imported Five");
+}
+
 TEST_F(SharedUserFiles, ClosingAnInstanceThatChangedNothingWritesNoFile)
 {
     openProcessor().reset(); // a first start writes the three files

@@ -75,21 +75,86 @@ TEST(ProgramList, OpensOverTheEditorWithTheBankInAGridAndTheCurrentProgramHighli
     }
 }
 
-TEST(ProgramList, OpeningReloadsTheBankFromItsFile)
+TEST(ProgramList, OpeningShowsOtherInstancesStoresAndKeepsProgramsDroppedHereUntilSaved)
 {
     ListFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
     TempFolder temp;
-    const auto files = programFiles(*f.processor, temp, { "Dropped" });
-    f.processor->importProgramFiles(files, 3); // in memory only
+    const auto files = programFiles(*f.processor, temp, { "First", "Second" });
     f.openList();
-    EXPECT_EQ(f.list().getEntry(3)->getText(), "003: Call from Another Place") << "the file's bank, not the memory's";
+    const auto at = f.centreOfEntry(20);
+    f.list().filesDropped(files, at.x, at.y);
+    f.answer(true);
+    EXPECT_EQ(f.list().getEntry(21)->getText(), "021: Second");
+    f.list().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &f.list());
+
+    // Another instance stores into a slot this one did not change.
+    {
+        ZorvanVeltraneAudioProcessor other;
+        other.storeProgram(9, "Stored Elsewhere");
+    }
+    f.openList();
+    const struct { int n; const char* text; } listed[] = {
+        { 9, "009: Stored Elsewhere" }, { 20, "020: First" }, { 21, "021: Second" }, { 22, "022: Omni Crescendo" },
+    };
+    for (const auto& e : listed)
+        EXPECT_EQ(f.list().getEntry(e.n)->getText(), e.text);
+    EXPECT_EQ(f.processor->getEditBufferName(), "Welcome to Veltrane") << "the sound is not changed";
+
+    // The next save (here a swap from the list) writes them beside the other instance's store.
+    f.dragEntry(40, f.centreOfEntry(41));
+    f.answer(true);
+    {
+        ZorvanVeltraneAudioProcessor later;
+        EXPECT_EQ(later.getProgramName(9), "Stored Elsewhere");
+        EXPECT_EQ(later.getProgramName(20), "First");
+        EXPECT_EQ(later.getProgramName(21), "Second");
+        EXPECT_EQ(later.getProgramName(40), "Big Horns") << "swapped with 41";
+    }
 
     // A bank file that cannot be read leaves the bank in memory.
     f.processor->changeProgramName(4, juce::String::fromUTF8("N\xc3\xa4me"));
     f.processor->bankFilePath = temp.file("missing.ZorvanBank").getFullPathName();
     f.openList();
     EXPECT_EQ(f.list().getEntry(4)->getText(), juce::String::fromUTF8("004: N\xc3\xa4me"));
+}
+
+TEST(ProgramList, ABankImportedFromTheProgramMenuIsListedAndSelectableAfterOpening)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    TempFolder temp;
+    const int fltRes = findParameterIndex("flt_res");
+    juce::MemoryBlock imported(bankFileSize);
+    auto* records = static_cast<ProgramRecord*>(imported.getData());
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        records[n] = ZorvanVeltraneAudioProcessor::makeInitProgram(n);
+        writeProgramName(records[n], "Imported " + juce::String(n));
+        records[n].slots[fltRes].value = n;
+    }
+    const auto chosen = temp.file("imported.ZorvanBank");
+    chosen.replaceWithData(imported.getData(), imported.getSize());
+    f.chooserAnswers(chosen);
+    f.top().programMenuItemChosen(3); // Import Bank
+
+    f.openList();
+    for (const int n : { 0, 12, 127 })
+        EXPECT_EQ(f.list().getEntry(n)->getText(), juce::String::formatted("%03d: Imported %d", n, n));
+    f.list().mouseDown(mouseEvent(*f.list().getEntry(12), { 5.0f, 5.0f }));
+    f.list().mouseUp(mouseEvent(*f.list().getEntry(12), { 5.0f, 5.0f }));
+    EXPECT_EQ(f.processor->getCurrentProgram(), 12);
+    EXPECT_EQ(f.processor->parameters[fltRes]->getValue(), 12.0f / 127.0f);
+    f.window().timerCallback();
+    EXPECT_EQ(f.nameLabel().getText(), "Imported 12");
+
+    // Still the imported bank at the next opening; the plug-in's closing writes it to the bank file.
+    f.openList();
+    EXPECT_EQ(f.list().getEntry(127)->getText(), "127: Imported 127");
+    f.editor.reset();
+    f.processor.reset();
+    ZorvanVeltraneAudioProcessor later;
+    EXPECT_EQ(later.getProgramName(127), "Imported 127");
 }
 
 TEST(ProgramList, AClickSelectsAndReloadsTheProgramAndClosesTheList)
