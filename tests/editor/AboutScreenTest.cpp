@@ -9,7 +9,8 @@ using namespace zvtest;
 namespace
 {
 /** A left click delivered by the window system at `pos` in the editor: the
-    framework finds the component under it and its mouse listeners. */
+    framework finds the component under it and its mouse listeners. It runs no
+    messages, so a slide it starts has not moved on when it returns. */
 void clickThroughPeer(EditorFixture& f, juce::Point<float> pos)
 {
     auto* peer = f.editor->getPeer();
@@ -20,9 +21,11 @@ void clickThroughPeer(EditorFixture& f, juce::Point<float> pos)
                            juce::MouseInputSource::defaultOrientation, now);
     peer->handleMouseEvent(source, pos, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
                            juce::MouseInputSource::defaultOrientation, now + 1);
-    drainMessages();
 }
 
+/** Called right after the slide-in started, before any message has run: the
+    slides move only on the screen's animator timer, which runs on messages, so
+    the test holds their clock until it drains the messages. */
 void slideInAndOut(EditorFixture& f)
 {
     auto& about = f.window().getAboutScreen();

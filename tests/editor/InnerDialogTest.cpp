@@ -95,10 +95,16 @@ TEST(InnerDialog, PrimaryTextSplitsIntoButtonTextAndAutoCloseDelay)
         EXPECT_EQ(f.dialog().getPrimaryButton().getButtonText(), c.button);
         EXPECT_FALSE(f.dialog().getSecondaryButton().isVisible()) << "the message form shows one button";
         EXPECT_EQ(f.dialog().getPrimaryButton().getBounds(), juce::Rectangle<int>(240, 160, 120, 40));
-        const bool closed = pumpUntil([&] { return !f.dialogOpen(); }, 600);
-        EXPECT_EQ(closed, c.closesItself);
-        if (!closed)
+        if (c.closesItself)
+        {
+            EXPECT_TRUE(pumpUntil([&] { return !f.dialogOpen(); }));
+        }
+        else
+        {
+            pumpPastDelay(600); // any delay read from the text would have ended
+            EXPECT_TRUE(f.dialogOpen());
             f.answer(true);
+        }
     }
 }
 
@@ -106,16 +112,18 @@ TEST(InnerDialog, AnAutoCloseWaitsItsDelayAndAnswersOne)
 {
     TopBarFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    // When it closes is noted as it happens, so a slow machine only delays it.
+    HideTime hidden(f.dialog());
+    const double shownAt = juce::Time::getMillisecondCounterHiRes();
     f.dialog().show("Program stored.", "Text", "OK|1000", "CANCEL", nullptr);
-    pumpFor(700);
-    EXPECT_TRUE(f.dialogOpen()) << "open for the delay";
     ASSERT_TRUE(pumpUntil([&] { return !f.dialogOpen(); }));
     EXPECT_FALSE(f.dialog().isVisible());
+    EXPECT_GE(hidden.at - shownAt, 1000.0 - timerMayFireEarlyMs) << "open for the delay";
 
     // With a callback the delay is ignored: the question waits for its answer.
     Answer a;
     f.dialog().show("Q", "?", "OK|100", "NO", a.callback());
-    pumpFor(400);
+    pumpPastDelay(400);
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(a.calls, 0);
     EXPECT_EQ(f.dialog().getPrimaryButton().getButtonText(), "OK");
@@ -131,7 +139,7 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
     f.answer(true);
     Answer question;
     f.dialog().show("Reset Bank?", "Sure?", "YES", "NO", question.callback());
-    pumpFor(500);
+    pumpPastDelay(500); // the earlier auto-close has run
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(question.calls, 0) << "the earlier auto-close confirmed a question nobody answered";
     f.answer(false);
@@ -141,7 +149,7 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
     f.dialog().show("First", "Text", "OK|200", "CANCEL", nullptr);
     f.answer(true);
     f.dialog().show("Second", "Text", "OK", "CANCEL", nullptr);
-    pumpFor(500);
+    pumpPastDelay(500);
     EXPECT_TRUE(f.dialogOpen());
     f.answer(true);
 
@@ -149,7 +157,7 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
     Answer open;
     f.dialog().show("Q", "?", "YES", "NO", open.callback());
     f.dialog().show("Program stored.", "Text", "OK|100", "CANCEL", nullptr);
-    pumpFor(400);
+    pumpPastDelay(400);
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(open.calls, 0);
     f.answer(true);
@@ -185,7 +193,7 @@ TEST(InnerDialog, ClosingTheEditorEndsAnOpenQuestionWithZeroAndAPendingAutoClose
     ASSERT_TRUE(f.showOnDesktop());
     f.dialog().show("Program stored.", "Text", "OK|100", "CANCEL", nullptr);
     f.editor.reset();
-    pumpFor(300); // the auto-close fires into a dialog that no longer exists
+    pumpPastDelay(300); // the auto-close fires into a dialog that no longer exists
     SUCCEED();
 }
 

@@ -16,8 +16,10 @@
 
 namespace zvtest
 {
-/** Runs messages, sleeping a little between rounds, until `done` or `limitMs` passed. */
-inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 5000)
+/** Runs messages, sleeping a little between rounds, until `done` or `limitMs`
+    passed. The limit only ends a wait for something that never comes: keep it
+    generous, a slow or busy machine may take many times the usual. */
+inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
     for (;;)
@@ -31,11 +33,41 @@ inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 5000)
     }
 }
 
-/** Runs messages for about `ms` milliseconds. */
+/** Runs messages for about `ms` milliseconds. Proves nothing about timers on
+    a slow machine: to let a timer run first, use pumpPastDelay. */
 inline void pumpFor(int ms)
 {
     pumpUntil([] { return false; }, ms);
 }
+
+/** Runs messages until a timer started now for `ms` milliseconds has fired.
+    JUCE runs its timers in the order they fall due, so by then every timer
+    started earlier for `ms` or less has fired too, however slow the machine. */
+inline void pumpPastDelay(int ms)
+{
+    auto fired = std::make_shared<bool>(false);
+    juce::Timer::callAfterDelay(ms, [fired] { *fired = true; });
+    ASSERT_TRUE(pumpUntil([fired] { return *fired; })) << "the message loop stopped running timers";
+}
+
+/** How much earlier than its delay a JUCE timer may fire: the timer thread
+    counts a new timer down from its own last wake-up, up to 100 ms before the
+    timer was started. */
+constexpr double timerMayFireEarlyMs = 100.0;
+
+/** Notes when a component is first hidden (Time::getMillisecondCounterHiRes). */
+struct HideTime : juce::ComponentListener
+{
+    explicit HideTime(juce::Component& c) : component(c) { component.addComponentListener(this); }
+    ~HideTime() override { component.removeComponentListener(this); }
+    void componentVisibilityChanged(juce::Component& c) override
+    {
+        if (!c.isVisible() && at < 0.0)
+            at = juce::Time::getMillisecondCounterHiRes();
+    }
+    juce::Component& component;
+    double at = -1.0;
+};
 
 /** A folder for the files a test chooses, removed at the end. */
 struct TempFolder
