@@ -344,7 +344,9 @@ TEST_F(HostState, ProgramSelectionsRightAfterARestoreOnlyChangeTheNumber)
     auto p = makeProcessor();
     restore(*p, blockWithText("<PRESET><PROGRAM NAME=\"Restored\" NUMBER=\"0\"/><PARAM ID=\"flt_atk\" ValueMidi=\"11\"/></PRESET>"));
 
-    p->lastStateLoadMs = juce::Time::currentTimeMillis() - 100; // well inside the 200 ms
+    // A restore that the clock still counts as just made, however slow the
+    // machine is between here and the selection.
+    p->lastStateLoadMs = juce::Time::currentTimeMillis() + 60000;
     p->setCurrentProgram(1);
     EXPECT_EQ(p->getCurrentProgram(), 1);
     EXPECT_EQ(p->getEditBufferName(), "Restored");
@@ -360,9 +362,12 @@ TEST_F(HostState, ProgramSelectionsRightAfterARestoreOnlyChangeTheNumber)
 TEST_F(HostState, AnUnreadableRestoreAlsoStartsTheWindow)
 {
     auto p = makeProcessor();
+    p->lastStateLoadMs = 0;
+    const auto before = juce::Time::currentTimeMillis();
     restore(*p, blockWithText("not a document"));
-    p->setCurrentProgram(1);
-    EXPECT_EQ(p->getCurrentProgram(), 1);
+    // The window starts at the restore (what a selection in it does is tested above).
+    EXPECT_GE(p->lastStateLoadMs.load(), before);
+    EXPECT_LE(p->lastStateLoadMs.load(), juce::Time::currentTimeMillis());
     EXPECT_EQ(p->getEditBufferName(), "Welcome to Veltrane");
 }
 

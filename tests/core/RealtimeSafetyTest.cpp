@@ -9,6 +9,7 @@
 #include "Vst3WrapperHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <mutex>
 #include <thread>
@@ -143,8 +144,13 @@ TEST(RealtimeSafety, TheHooksCatchAnAllocationAndAContendedLock)
     });
     while (!held.load())
         std::this_thread::yield();
+    // Released only once the lock below has found the mutex taken and counted
+    // the wait, however long this thread takes to get there.
+    // (Bounded, so that hooks that count nothing fail the test instead of hanging it.)
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (counters.lockWaits.load() == waitsBefore && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
         release = true;
     });
     {

@@ -10,6 +10,7 @@
 #include "Vst3WrapperHost.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -32,9 +33,24 @@ int restartsSince(const Vst3WrapperHost& host, size_t first)
     return n;
 }
 
-/** Long enough for the plug-in's 50 ms display timer and the client's deferred
-    messages to run on its message thread. */
+/** Gives the plug-in's message thread time for its 50 ms display timer and the
+    client's deferred messages. On a slow machine they may not have run yet:
+    where the test needs them, it waits with waitFor. */
 void letMessagesRun() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
+
+/** Lets messages run until `done`, for at most a minute (a generous limit: it
+    only ends a wait for something that never comes). */
+bool waitFor(const std::function<bool()>& done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        letMessagesRun();
+    }
+    return true;
+}
 } // namespace
 
 TEST(Vst3Host, DisplayUpdatesReachTheHostOnlyOnItsThreadAndNoneAfterDestructionBegins)
@@ -104,12 +120,12 @@ TEST(Vst3Host, AProgramChangeFromMidiReachesTheHostFromProcess)
 
     p.handleMidiMessage(juce::MidiMessage::programChange(1, 12));
     std::map<uint32_t, double> reported;
-    for (int block = 0; block < 6; ++block)
-    {
+    int blocks = 0;
+    waitFor([&] {
         for (const auto& change : host.process({}))
             reported[change.first] = change.second;
-        letMessagesRun();
-    }
+        return ++blocks >= 6 && reported.count(host.programParameterId()) > 0;
+    });
 
     ASSERT_EQ(p.getCurrentProgram(), 12);
     ASSERT_TRUE(reported.count(host.programParameterId()));
@@ -135,12 +151,15 @@ TEST(Vst3Host, AHostLockingAroundItsProgramSelectionHearsOfItAfterTheCall)
     const auto mark = host.handlerCalls().size();
     host.setParamNormalized(host.programParameterId(), programValue(4));
     EXPECT_EQ(host.handlerCalls().size(), mark) << "nothing inside the host's call";
-    letMessagesRun();
-    const auto calls = host.handlerCalls();
-    int restarts = 0;
-    for (size_t i = mark; i < calls.size(); ++i)
-        restarts += calls[i].kind == Vst3WrapperHost::HandlerCall::restart ? 1 : 0;
-    EXPECT_EQ(restarts, 1);
+    auto restarts = [&] {
+        const auto calls = host.handlerCalls();
+        int n = 0;
+        for (size_t i = mark; i < calls.size(); ++i)
+            n += calls[i].kind == Vst3WrapperHost::HandlerCall::restart ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(waitFor([&] { return restarts() > 0; })) << "the restart follows the call";
+    EXPECT_EQ(restarts(), 1);
 }
 
 TEST(Vst3Host, ARestoredStateIsNotReplacedByAProgramChosenBeforeTheRestore)
