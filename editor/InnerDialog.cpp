@@ -141,7 +141,7 @@ void InnerDialog::show(const juce::String& title, const juce::String& message, j
         // Belongs to this showing only: a later showing, or a dialog that is gone, is left alone.
         juce::Component::SafePointer<InnerDialog> self(this);
         const auto thisShowing = showingNumber;
-        juce::Timer::callAfterDelay(autoCloseMs, [self, thisShowing] {
+        callAfterDelay(autoCloseMs, [self, thisShowing] {
             if (self != nullptr && self->showingNumber == thisShowing && self->isCurrentlyModal(false))
                 self->autoCloseCallback();
         });

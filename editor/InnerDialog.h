@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class InnerDialog : public juce::Component, public juce::Button::Listener, public juce::KeyListener
@@ -40,6 +41,11 @@ public:
     void paint(juce::Graphics& g) override;
 
     static constexpr int fadeMs = 150;
+
+    /** Starts the wait of an auto-close: JUCE's timer, unless a test drives the
+        clock in its place. */
+    std::function<void(int milliseconds, std::function<void()> callback)> callAfterDelay =
+        [](int milliseconds, std::function<void()> callback) { juce::Timer::callAfterDelay(milliseconds, std::move(callback)); };
 
     // For tests and snapshots.
     juce::Label& getTitleLabel() noexcept { return *titleLabel; }

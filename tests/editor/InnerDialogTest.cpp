@@ -85,8 +85,9 @@ TEST(InnerDialog, PrimaryTextSplitsIntoButtonTextAndAutoCloseDelay)
 {
     TopBarFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
-    const struct { const char* primary; const char* button; bool closesItself; } cases[] = {
-        { "OK", "OK", false }, { "OK|", "OK", false }, { "OK|x50", "OK", false }, { "OK|150", "OK", true }, { "|100", "", true },
+    DialogClock clock(f.dialog());
+    const struct { const char* primary; const char* button; int closesAfterMs; } cases[] = {
+        { "OK", "OK", 0 }, { "OK|", "OK", 0 }, { "OK|x50", "OK", 0 }, { "OK|150", "OK", 150 }, { "|100", "", 100 },
     };
     for (const auto& c : cases)
     {
@@ -95,35 +96,48 @@ TEST(InnerDialog, PrimaryTextSplitsIntoButtonTextAndAutoCloseDelay)
         EXPECT_EQ(f.dialog().getPrimaryButton().getButtonText(), c.button);
         EXPECT_FALSE(f.dialog().getSecondaryButton().isVisible()) << "the message form shows one button";
         EXPECT_EQ(f.dialog().getPrimaryButton().getBounds(), juce::Rectangle<int>(240, 160, 120, 40));
-        if (c.closesItself)
+        if (c.closesAfterMs > 0)
         {
-            EXPECT_TRUE(pumpUntil([&] { return !f.dialogOpen(); }));
+            clock.advance(c.closesAfterMs - 1);
+            EXPECT_TRUE(f.dialogOpen());
+            clock.advance(1);
+            EXPECT_FALSE(f.dialogOpen());
         }
         else
         {
-            pumpPastDelay(600); // any delay read from the text would have ended
-            EXPECT_TRUE(f.dialogOpen());
+            clock.advance(100000);
+            EXPECT_TRUE(f.dialogOpen()) << "no auto-close";
             f.answer(true);
         }
     }
+}
+
+TEST(InnerDialog, TheAutoCloseRunsOnTheFrameworksTimer)
+{
+    TopBarFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    f.dialog().show("Program stored.", "Text", "OK|50", "CANCEL", nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !f.dialogOpen(); }));
+    EXPECT_FALSE(f.dialog().isVisible());
 }
 
 TEST(InnerDialog, AnAutoCloseWaitsItsDelayAndAnswersOne)
 {
     TopBarFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
-    // When it closes is noted as it happens, so a slow machine only delays it.
-    HideTime hidden(f.dialog());
-    const double shownAt = juce::Time::getMillisecondCounterHiRes();
+    DialogClock clock(f.dialog());
     f.dialog().show("Program stored.", "Text", "OK|1000", "CANCEL", nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return !f.dialogOpen(); }));
+    clock.advance(999);
+    EXPECT_TRUE(f.dialogOpen()) << "open for the delay";
+    clock.advance(1);
+    EXPECT_FALSE(f.dialogOpen());
     EXPECT_FALSE(f.dialog().isVisible());
-    EXPECT_GE(hidden.at - shownAt, 1000.0 - timerMayFireEarlyMs) << "open for the delay";
 
     // With a callback the delay is ignored: the question waits for its answer.
     Answer a;
     f.dialog().show("Q", "?", "OK|100", "NO", a.callback());
-    pumpPastDelay(400);
+    clock.advance(10000);
+    drainMessages();
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(a.calls, 0);
     EXPECT_EQ(f.dialog().getPrimaryButton().getButtonText(), "OK");
@@ -133,13 +147,15 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
 {
     TopBarFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    DialogClock clock(f.dialog());
 
     // Closed by the user before its delay, then a question within the delay.
     f.dialog().show("Program stored.", "Text", "OK|200", "CANCEL", nullptr);
     f.answer(true);
     Answer question;
     f.dialog().show("Reset Bank?", "Sure?", "YES", "NO", question.callback());
-    pumpPastDelay(500); // the earlier auto-close has run
+    clock.advance(500); // the earlier auto-close runs
+    drainMessages();
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(question.calls, 0) << "the earlier auto-close confirmed a question nobody answered";
     f.answer(false);
@@ -149,7 +165,7 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
     f.dialog().show("First", "Text", "OK|200", "CANCEL", nullptr);
     f.answer(true);
     f.dialog().show("Second", "Text", "OK", "CANCEL", nullptr);
-    pumpPastDelay(500);
+    clock.advance(500);
     EXPECT_TRUE(f.dialogOpen());
     f.answer(true);
 
@@ -157,7 +173,8 @@ TEST(InnerDialog, AnAutoCloseNeverAnswersALaterShowing)
     Answer open;
     f.dialog().show("Q", "?", "YES", "NO", open.callback());
     f.dialog().show("Program stored.", "Text", "OK|100", "CANCEL", nullptr);
-    pumpPastDelay(400);
+    clock.advance(400);
+    drainMessages();
     EXPECT_TRUE(f.dialogOpen());
     EXPECT_EQ(open.calls, 0);
     f.answer(true);

@@ -10,6 +10,7 @@
 #include "TopSection.h"
 #include "WriteProgramSelector.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -50,23 +51,41 @@ inline void pumpPastDelay(int ms)
     ASSERT_TRUE(pumpUntil([fired] { return *fired; })) << "the message loop stopped running timers";
 }
 
-/** How much earlier than its delay a JUCE timer may fire: the timer thread
-    counts a new timer down from its own last wake-up, up to 100 ms before the
-    timer was started. */
-constexpr double timerMayFireEarlyMs = 100.0;
-
-/** Notes when a component is first hidden (Time::getMillisecondCounterHiRes). */
-struct HideTime : juce::ComponentListener
+/** The message dialog's clock, driven by the test: an auto-close started while
+    it is in place waits until the test moves the clock past its delay (JUCE's
+    own timers cannot say "not yet" on a busy machine: they may fire early by
+    as long as their thread was kept from running). */
+struct DialogClock
 {
-    explicit HideTime(juce::Component& c) : component(c) { component.addComponentListener(this); }
-    ~HideTime() override { component.removeComponentListener(this); }
-    void componentVisibilityChanged(juce::Component& c) override
+    explicit DialogClock(InnerDialog& d) : dialog(&d)
     {
-        if (!c.isVisible() && at < 0.0)
-            at = juce::Time::getMillisecondCounterHiRes();
+        d.callAfterDelay = [this](int ms, std::function<void()> callback) {
+            pending.push_back({ now + ms, std::move(callback) });
+        };
     }
-    juce::Component& component;
-    double at = -1.0;
+    ~DialogClock()
+    {
+        if (dialog != nullptr)
+            dialog->callAfterDelay = [](int ms, std::function<void()> callback) { juce::Timer::callAfterDelay(ms, std::move(callback)); };
+    }
+    /** Moves the clock on by `ms` and runs, in the order they fall due, the waits that end by then. */
+    void advance(int ms)
+    {
+        now += ms;
+        for (;;)
+        {
+            auto due = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+            if (due == pending.end() || due->at > now)
+                return;
+            auto callback = std::move(due->callback);
+            pending.erase(due);
+            callback();
+        }
+    }
+    struct Wait { int at; std::function<void()> callback; };
+    juce::Component::SafePointer<InnerDialog> dialog;
+    int now = 0;
+    std::vector<Wait> pending;
 };
 
 /** A folder for the files a test chooses, removed at the end. */

@@ -40,8 +40,7 @@ TEST(WriteMenu, OverwriteStoresAtOnceAndTheMessageClosesItselfAfterOneSecond)
     setValueOf(*f.processor, 2, 33);
     f.nameLabel().setText("Strings 2", juce::dontSendNotification);
 
-    HideTime hidden(f.dialog());
-    const double shownAt = juce::Time::getMillisecondCounterHiRes();
+    DialogClock clock(f.dialog());
     f.top().writeMenuItemChosen(2);
     EXPECT_EQ(f.processor->getProgramName(5), "Strings 2");
     EXPECT_EQ(f.processor->getBankProgram(5).slots[2].value, 33);
@@ -50,8 +49,10 @@ TEST(WriteMenu, OverwriteStoresAtOnceAndTheMessageClosesItselfAfterOneSecond)
     EXPECT_EQ(f.dialogText(), "Program <<Strings 2>> Stored to location n. 5");
     EXPECT_EQ(f.dialog().getPrimaryButton().getButtonText(), "OK");
     EXPECT_FALSE(f.dialog().getSecondaryButton().isVisible());
-    EXPECT_TRUE(pumpUntil([&] { return !f.dialogOpen(); })) << "closes itself";
-    EXPECT_GE(hidden.at - shownAt, 1000.0 - timerMayFireEarlyMs) << "after one second";
+    clock.advance(999);
+    EXPECT_TRUE(f.dialogOpen());
+    clock.advance(1);
+    EXPECT_FALSE(f.dialogOpen()) << "closes itself after one second";
 
     // The program list then lists entry 5 under that name.
     f.top().mouseDown(mouseEvent(f.nameLabel(), { 10.0f, 10.0f }));
