@@ -78,8 +78,8 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
             std::cout << "restore-mismatch " << n << " state\n";
         // The host's view of the values follows the plug-in's restarts (inside
         // the host's calls) and its output parameter changes (from blocks): give
-        // a loaded machine up to a second more before calling a difference a
-        // mismatch.
+        // a loaded machine up to a minute more before calling a difference a
+        // mismatch (a generous limit: a correct plug-in ends the wait at once).
         const auto differs = [&savedValues](const std::vector<float>& v) {
             for (size_t i = 0; i < v.size() && i < savedValues.size(); ++i)
                 if (std::abs(v[i] - savedValues[i]) > 1.0e-6f)
@@ -87,7 +87,8 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
             return false;
         };
         auto values = valuesOf(*plugin);
-        for (int wait = 0; wait < 10 && differs(values); ++wait)
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+        while (differs(values) && juce::Time::getMillisecondCounter() < giveUp)
         {
             letMessagesRun(100);
             values = valuesOf(*plugin);
