@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "XEventQueuePump.h"
+
 class ZorvanVeltraneAudioProcessor;
 class MainWindow;
 
@@ -24,6 +26,9 @@ public:
 private:
     ZorvanVeltraneAudioProcessor& audioProcessor;
     std::unique_ptr<MainWindow> mainWindow;
+    // While the window is open, X events that Xlib has read but no event loop
+    // was told of reach the window at once (see XEventQueuePump.h).
+    XEventQueuePump xEventQueuePump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorvanVeltraneAudioProcessorEditor)
 };

@@ -641,6 +641,7 @@ int main(int argc, char** argv)
     else if (args.size() >= 3 && args[1] == "editor")
         result = editor(formats, args);
     else if (args.size() >= 3 && args[1] == "editor-next") { int editorNextProgram(juce::AudioPluginFormatManager&, const juce::StringArray&); result = editorNextProgram(formats, args); }
+    else if (args.size() >= 3 && args[1] == "editor-name") { int editorNameClick(juce::AudioPluginFormatManager&, const juce::StringArray&); result = editorNameClick(formats, args); } // EditorNameClick.cpp
     else if (args.size() >= 3 && args[1] == "learn") result = learnFromEditor(formats, args);
     else if (args.size() >= 3 && args[1] == "headroom")
         result = headroom(formats, args);

@@ -8,7 +8,23 @@
 namespace
 {
 void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+XErrorHandler previousErrorHandler = nullptr;
+
+int handleXError(Display* display, XErrorEvent* error)
+{
+    constexpr unsigned char clearAreaRequest = 61; // X_ClearArea in the core protocol
+    if (error->error_code == BadWindow && error->request_code == clearAreaRequest)
+        return 0;
+    return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
 } // namespace
+
+void tolerateClearingClosedPluginWindows()
+{
+    if (previousErrorHandler == nullptr)
+        previousErrorHandler = XSetErrorHandler(handleXError);
+}
 
 XScreenDriver::XScreenDriver() : display(XOpenDisplay(nullptr))
 {
@@ -22,17 +38,41 @@ XScreenDriver::~XScreenDriver()
         XCloseDisplay(display);
 }
 
-void XScreenDriver::click(juce::Point<int> at, unsigned int button)
+void XScreenDriver::click(juce::Point<int> at, unsigned int button, int holdMs)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
     XFlush(display);
     runFor(100);
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
-    runFor(80);
+    runFor(holdMs);
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     runFor(400);
+}
+
+void XScreenDriver::move(juce::Point<int> to)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), to.x, to.y, CurrentTime);
+    XFlush(display);
+}
+
+juce::Rectangle<int> XScreenDriver::screenArea()
+{
+    return { DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)) };
+}
+
+juce::Point<int> XScreenDriver::screenPositionOf(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return window.getScreenPosition();
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                               DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return window.getScreenPosition();
+    return { x, y };
 }
 
 std::vector<uint32_t> XScreenDriver::capture(int& width, int& height)
@@ -48,6 +88,26 @@ std::vector<uint32_t> XScreenDriver::capture(int& width, int& height)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 pixels[(size_t) y * (size_t) width + (size_t) x] = (uint32_t) (XGetPixel(image, x, y) & 0xffffff);
+        XDestroyImage(image);
+    }
+    return pixels;
+}
+
+std::vector<uint32_t> XScreenDriver::capture(juce::Rectangle<int> area)
+{
+    const auto root = DefaultRootWindow(display);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(display, root, &attributes);
+    if (area.isEmpty() || !juce::Rectangle<int>(attributes.width, attributes.height).contains(area))
+        return {};
+    std::vector<uint32_t> pixels;
+    if (XImage* image = XGetImage(display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        pixels.reserve((size_t) area.getWidth() * (size_t) area.getHeight());
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                pixels.push_back((uint32_t) (XGetPixel(image, x, y) & 0xffffff));
         XDestroyImage(image);
     }
     return pixels;

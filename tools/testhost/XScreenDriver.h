@@ -19,12 +19,27 @@ public:
     /** True when the display is open and has the XTest extension. */
     bool usable() const noexcept { return display != nullptr && hasXTest; }
 
-    /** A press and release of `button` (1 left, 3 right) at a screen position;
-        JUCE's messages run in between and for a while after. */
-    void click(juce::Point<int> at, unsigned int button);
+    /** A press and release, `holdMs` apart, of `button` (1 left, 3 right) at a
+        screen position; JUCE's messages run in between and for a while after. */
+    void click(juce::Point<int> at, unsigned int button, int holdMs = 80);
+
+    /** Moves the pointer to a screen position, and nothing more. */
+    void move(juce::Point<int> to);
+
+    /** The screen's size in pixels. */
+    juce::Rectangle<int> screenArea();
+
+    /** Where the X server has a desktop window's top left corner now, in screen
+        coordinates. JUCE's own idea of it can lag behind a window manager that
+        has just framed and placed the window. */
+    juce::Point<int> screenPositionOf(juce::Component& window);
 
     /** The whole screen as 0xRRGGBB values, row by row. */
     std::vector<uint32_t> capture(int& width, int& height);
+
+    /** A part of the screen (screen coordinates) as 0xRRGGBB values, row by
+        row; empty when it is not wholly on the screen. */
+    std::vector<uint32_t> capture(juce::Rectangle<int> area);
 
 private:
     Display* display = nullptr;
@@ -32,4 +47,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(XScreenDriver)
 };
+
+/** From now on the process survives one kind of X error, not the plug-in's:
+    JUCE's VST2 host window clears the plug-in's window area when it paints,
+    and a request of that kind can reach the server just after the plug-in has
+    destroyed that window on closing its editor (BadWindow on ClearArea). A
+    JUCE application ignores X errors; this console host runs with Xlib's
+    default handler, which ends the process. Every other X error still goes to
+    the handler that was in place (printed, and the process ends). */
+void tolerateClearingClosedPluginWindows();
 #endif
