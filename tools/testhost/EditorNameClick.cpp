@@ -1,11 +1,13 @@
 // zv_testhost editor-name <plugin> [--times N] [--settle MS]
 //     Opens the plug-in's editor in a desktop window N times (30), each time a
 //     fresh window of the same plug-in instance, waits until the top bar shows
-//     on the screen (up to 10 s) and MS milliseconds more (300), and makes the
-//     window's first click a real X left click (XTest) on the top bar's program
-//     name, each time at another point of it and held for another time (30 to
-//     80 ms). Then looks on the screen for the program list (its grey title
-//     bar) for up to 5 s and closes the window with the list open. Prints per
+//     on the screen and MS milliseconds more (300), and makes the window's
+//     first click a real X left click (XTest) on the top bar's program name,
+//     each time at another point of it and held for another time (30 to 80
+//     ms). Then looks on the screen for the program list (its grey title bar)
+//     and closes the window with the list open; each wait ends when what it
+//     waits for shows (at most 20 s for the list, a minute for the window: a
+//     loaded machine is slow). Prints per
 //     window "name-click <i> at <x>,<y> list-opened" or "... no-list", then
 //     "name-first-clicks <opened> of <N> opened the list".
 //     A window closed just after a click must leave nothing of that click
@@ -30,8 +32,6 @@ const juce::Rectangle<int> programName { 565, 18, 265, 30 };
 // centred text, and the bar's colour.
 const juce::Rectangle<int> titleBarStrip { 30, 36, 160, 18 };
 constexpr uint32_t titleBarColour = 0x555555;
-// The top bar's picture from the MAIN/EFFECTS switch to the name: black until drawn.
-const juce::Rectangle<int> topBarStrip { 60, 12, 770, 40 };
 
 void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
@@ -63,17 +63,6 @@ bool titleBarShown(XScreenDriver& screen, juce::Rectangle<int> strip)
         matching += near ? 1 : 0;
     }
     return !pixels.empty() && matching * 10 >= (int) pixels.size() * 9;
-}
-
-/** True when at least a tenth of the strip (screen coordinates) is drawn,
-    not black. */
-bool drawn(XScreenDriver& screen, juce::Rectangle<int> strip)
-{
-    const auto pixels = screen.capture(strip);
-    int lit = 0;
-    for (auto p : pixels)
-        lit += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 48 ? 1 : 0;
-    return !pixels.empty() && lit * 10 >= (int) pixels.size();
 }
 #endif
 } // namespace
@@ -126,15 +115,8 @@ int editorNameClick(juce::AudioPluginFormatManager& formats, const juce::StringA
 
         // Asked of the X server: JUCE's own idea can still be the position from
         // before the window manager framed the window, 20 pixels off.
-        auto origin = screen.screenPositionOf(*window);
-        bool shown = false;
-        for (int attempt = 0; attempt < 100 && !shown; ++attempt) // up to 10 s
-        {
-            runFor(100);
-            origin = screen.screenPositionOf(*window);
-            shown = drawn(screen, topBarStrip + origin);
-        }
-        if (!shown)
+        juce::Point<int> origin;
+        if (!screen.waitForEditorOnScreen(*window, origin))
             return fail("the editor's top bar did not show");
         runFor(settleMs); // the editor's timers running
         origin = screen.screenPositionOf(*window);
@@ -144,13 +126,9 @@ int editorNameClick(juce::AudioPluginFormatManager& formats, const juce::StringA
         const auto at = clickPoint(i);
         screen.click(origin + at, 1, holdMs(i)); // the window's first press
 
-        bool listShown = false;
-        for (int attempt = 0; attempt < 100 && !listShown; ++attempt) // it fades in: up to 5 s
-        {
-            listShown = titleBarShown(screen, titleBarStrip + origin);
-            if (!listShown)
-                runFor(50);
-        }
+        // It fades in over 150 ms; 20 s is ample on a loaded machine and keeps a
+        // run with misses short.
+        const bool listShown = runUntil([&] { return titleBarShown(screen, titleBarStrip + origin); }, 20000);
         opened += listShown ? 1 : 0;
         std::cout << "name-click " << i << " at " << at.x << "," << at.y << (listShown ? " list-opened" : " no-list")
                   << std::endl;

@@ -37,18 +37,25 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     window->setVisible(true);
     window->toFront(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // mapped, painted, timers running
     report("program-before", *plugin);
+    const int before = plugin->getCurrentProgram();
 
 #if ZV_HAS_XTEST
     XScreenDriver screen;
     if (!screen.usable())
         return fail("no XTest extension on this display");
-    screen.click(window->localPointToGlobal(juce::Point<int>(nextButtonX, nextButtonY)), 1);
+    // Mapped, placed by the window manager and painted, however long that takes.
+    juce::Point<int> origin;
+    if (!screen.waitForEditorOnScreen(*window, origin))
+        return fail("the editor's top bar did not show");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300); // its timers running
+    origin = screen.screenPositionOf(*window);
+    screen.click(origin + juce::Point<int>(nextButtonX, nextButtonY), 1);
+    // The plug-in handles it and the host hears of it: wait for that, not for a time.
+    runUntil([&] { return plugin->getCurrentProgram() != before; });
 #else
     return fail("built without the XTest extension");
 #endif
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(800); // the plug-in handles it, the host hears of it
 
     report("program-after", *plugin);
     plugin->editorBeingDeleted(window.get());

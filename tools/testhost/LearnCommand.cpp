@@ -9,6 +9,8 @@
 //     value-after-learn <v>    after controller 20 = 33, once learned
 //     value-other-cc <v>       after controller 21 = 90, which nothing learned
 //   Mouse clicks are real X events (XTest), so the window system routes them.
+//   Every wait ends when what it waits for shows on the screen or reaches the
+//   host, not after a set time (with generous limits: a loaded machine is slow).
 //   Needs a display with a window manager, a 1340 x 700 editor (window size
 //   "Normal") and a fresh HOME.
 
@@ -16,6 +18,7 @@
 
 #include "HostSupport.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "XScreenDriver.h"
@@ -96,22 +99,24 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
     window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     window->setVisible(true);
     window->toFront(true);
-    runFor(1500);
     if (window->getWidth() != 1340 || window->getHeight() != 700)
         return fail("the editor is not 1340 x 700");
-    const auto origin = window->getScreenPosition();
+    // Asked of the X server once the window shows: JUCE's own idea of the
+    // position can lag behind the window manager's placing of the window.
+    juce::Point<int> origin;
+    if (!screen.waitForEditorOnScreen(*window, origin))
+        return fail("the editor's top bar did not show");
+    runFor(500); // the rest painted, its timers running
+    origin = screen.screenPositionOf(*window);
 
     int width = 0, height = 0;
     const auto beforeMenu = screen.capture(width, height);
-    // Waits up to 3 s for new pixels of `colour` on the screen.
+    // Waits (up to 20 s) for new pixels of `colour` on the screen, or for them to go.
+    auto colourShows = [&](uint32_t colour, juce::Rectangle<int>& found) {
+        return findNewColour(beforeMenu, screen.capture(width, height), width, colour, found);
+    };
     auto waitForColour = [&](uint32_t colour, juce::Rectangle<int>& found) {
-        for (int attempt = 0; attempt < 15; ++attempt)
-        {
-            runFor(200);
-            if (findNewColour(beforeMenu, screen.capture(width, height), width, colour, found))
-                return true;
-        }
-        return false;
+        return runUntil([&] { return colourShows(colour, found); }, 20000);
     };
 
     // A window that has only just been mapped may miss the first click: try again.
@@ -132,10 +137,25 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
         return fail("no learn window opened");
     std::cout << "learn-window " << (frame.getPosition() - origin).toString() << std::endl;
     sendController(*plugin, 3, 20, 100); // captured by the learn, and drives the fader at once
-    runFor(300);
     screen.click(frame.getPosition() + doneButton - learnWindowOrigin, 1);
+    // The learn has ended once its window is gone (no new red left where its
+    // frame was): only then may other controllers come.
+    auto frameGone = [&] {
+        const auto now = screen.capture(width, height);
+        for (int y = frame.getY(); y < frame.getBottom(); ++y)
+            for (int x = frame.getX(); x < frame.getRight(); ++x)
+            {
+                const auto i = (size_t) y * (size_t) width + (size_t) x;
+                if (i < now.size() && nearColour(now[i], 0xff0000, 24) && !nearColour(beforeMenu[i], 0xff0000, 24))
+                    return false;
+            }
+        return true;
+    };
+    if (!runUntil(frameGone, 20000))
+        return fail("the learn window did not close on \"Done\"");
 
     sendController(*plugin, 3, 20, 33);
+    runUntil([&] { return std::abs(masterValue(*plugin) - 33.0f / 127.0f) < 1.0e-4f; }, 20000);
     std::cout << "value-after-learn " << juce::String(masterValue(*plugin), 4) << std::endl;
     sendController(*plugin, 3, 21, 90);
     std::cout << "value-other-cc " << juce::String(masterValue(*plugin), 4) << std::endl;

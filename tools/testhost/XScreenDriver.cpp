@@ -20,6 +20,18 @@ int handleXError(Display* display, XErrorEvent* error)
 }
 } // namespace
 
+bool runUntil(const std::function<bool()>& done, int limitMs)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        runFor(50);
+    }
+    return true;
+}
+
 void tolerateClearingClosedPluginWindows()
 {
     if (previousErrorHandler == nullptr)
@@ -111,5 +123,26 @@ std::vector<uint32_t> XScreenDriver::capture(juce::Rectangle<int> area)
         XDestroyImage(image);
     }
     return pixels;
+}
+
+bool XScreenDriver::drawn(juce::Rectangle<int> area)
+{
+    const auto pixels = capture(area);
+    int lit = 0;
+    for (auto p : pixels)
+        lit += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 48 ? 1 : 0;
+    return !pixels.empty() && lit * 10 >= (int) pixels.size();
+}
+
+bool XScreenDriver::waitForEditorOnScreen(juce::Component& window, juce::Point<int>& origin)
+{
+    // The top bar's picture from the MAIN/EFFECTS switch to the program name:
+    // black until drawn. Its place is asked of the X server each time, since
+    // the window manager may still be framing and placing the window.
+    const juce::Rectangle<int> topBarStrip { 60, 12, 770, 40 };
+    return runUntil([&] {
+        origin = screenPositionOf(window);
+        return drawn(topBarStrip + origin);
+    });
 }
 #endif

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -41,12 +42,25 @@ public:
         row; empty when it is not wholly on the screen. */
     std::vector<uint32_t> capture(juce::Rectangle<int> area);
 
+    /** True when at least a tenth of the area (screen coordinates) is drawn, not black. */
+    bool drawn(juce::Rectangle<int> area);
+
+    /** Waits until the editor `window` (1340 x 700) shows its top bar on the
+        screen, then gives its screen position in `origin`; false when it never
+        does. */
+    bool waitForEditorOnScreen(juce::Component& window, juce::Point<int>& origin);
+
 private:
     Display* display = nullptr;
     bool hasXTest = false;
 
     JUCE_DECLARE_NON_COPYABLE(XScreenDriver)
 };
+
+/** Runs JUCE's messages until `done`, for at most `limitMs` of wall time. The
+    limit only ends a wait for something that never comes: it is generous, as a
+    slow or busy machine may take many times the usual. */
+bool runUntil(const std::function<bool()>& done, int limitMs = 60000);
 
 /** From now on the process survives one kind of X error, not the plug-in's:
     JUCE's VST2 host window clears the plug-in's window area when it paints,
