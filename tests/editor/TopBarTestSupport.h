@@ -57,7 +57,7 @@ inline void pumpPastDelay(int ms)
     as long as their thread was kept from running). */
 struct DialogClock
 {
-    explicit DialogClock(InnerDialog& d) : dialog(&d)
+    explicit DialogClock(InnerDialog& d) : dialog(&d), previous(d.callAfterDelay)
     {
         d.callAfterDelay = [this](int ms, std::function<void()> callback) {
             pending.push_back({ now + ms, std::move(callback) });
@@ -66,7 +66,7 @@ struct DialogClock
     ~DialogClock()
     {
         if (dialog != nullptr)
-            dialog->callAfterDelay = [](int ms, std::function<void()> callback) { juce::Timer::callAfterDelay(ms, std::move(callback)); };
+            dialog->callAfterDelay = previous;
     }
     /** Moves the clock on by `ms` and runs, in the order they fall due, the waits that end by then. */
     void advance(int ms)
@@ -84,6 +84,7 @@ struct DialogClock
     }
     struct Wait { int at; std::function<void()> callback; };
     juce::Component::SafePointer<InnerDialog> dialog;
+    std::function<void(int, std::function<void()>)> previous;
     int now = 0;
     std::vector<Wait> pending;
 };

@@ -26,8 +26,6 @@ void renderBlocks(juce::AudioPluginInstance& plugin, int blocks)
     }
 }
 
-void letMessagesRun(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 std::vector<float> valuesOf(juce::AudioPluginInstance& plugin)
 {
     std::vector<float> v;
@@ -54,7 +52,7 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
 
         plugin->setCurrentProgram(1 + n % 20);
         renderBlocks(*plugin, 2);
-        letMessagesRun(10);
+        runFor(10);
         const int savedProgram = plugin->getCurrentProgram();
         const auto savedValues = valuesOf(*plugin);
         juce::MemoryBlock state;
@@ -63,12 +61,12 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
         // Another program, then the state back before any block runs: the state
         // must hold, also after the selection's own messages have come and gone.
         plugin->setCurrentProgram(40 + n % 20);
-        letMessagesRun(10);
+        runFor(10);
         plugin->setStateInformation(state.getData(), (int) state.getSize());
         for (int round = 0; round < 3; ++round)
         {
             renderBlocks(*plugin, 2);
-            letMessagesRun(100); // past the plug-in's 200 ms grace for program selections in total
+            runFor(100); // past the plug-in's 200 ms grace for program selections in total
         }
         if (plugin->getCurrentProgram() != savedProgram)
             std::cout << "restore-mismatch " << n << " program " << plugin->getCurrentProgram() << " not " << savedProgram << "\n";
@@ -90,7 +88,7 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
         const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
         while (differs(values) && juce::Time::getMillisecondCounter() < giveUp)
         {
-            letMessagesRun(100);
+            runFor(100);
             values = valuesOf(*plugin);
         }
         for (size_t i = 0; i < values.size() && i < savedValues.size(); ++i)
@@ -103,9 +101,9 @@ int churn(juce::AudioPluginFormatManager& formats, const juce::StringArray& args
             renderBlocks(*plugin, 1);
         plugin->releaseResources();
         plugin.reset();
-        letMessagesRun(n % 3 == 0 ? 60 : 0);
+        runFor(n % 3 == 0 ? 60 : 0);
     }
-    letMessagesRun(200);
+    runFor(200);
     std::cout << "instances " << times << "\n";
     return 0;
 }

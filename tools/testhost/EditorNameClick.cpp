@@ -33,8 +33,6 @@ const juce::Rectangle<int> programName { 565, 18, 265, 30 };
 const juce::Rectangle<int> titleBarStrip { 30, 36, 160, 18 };
 constexpr uint32_t titleBarColour = 0x555555;
 
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 /** How long the i-th click holds the button: 30 to 80 ms, a quick click to an
     unhurried one, so that the release meets the list's fade-in at different
     moments. */
@@ -56,12 +54,7 @@ bool titleBarShown(XScreenDriver& screen, juce::Rectangle<int> strip)
     const auto pixels = screen.capture(strip);
     int matching = 0;
     for (auto p : pixels)
-    {
-        bool near = true;
-        for (int shift : { 16, 8, 0 })
-            near = near && std::abs((int) ((p >> shift) & 0xff) - (int) ((titleBarColour >> shift) & 0xff)) <= 6;
-        matching += near ? 1 : 0;
-    }
+        matching += XScreenDriver::nearColour(p, titleBarColour, 6) ? 1 : 0;
     return !pixels.empty() && matching * 10 >= (int) pixels.size() * 9;
 }
 #endif
@@ -103,12 +96,9 @@ int editorNameClick(juce::AudioPluginFormatManager& formats, const juce::StringA
         // enters the window on its way to the name (and no tip shows before).
         screen.move(screen.screenArea().getBottomRight() - juce::Point<int>(4, 4));
 
-        std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+        auto window = openEditorWindow(*plugin);
         if (window == nullptr)
             return fail("createEditor gave nothing");
-        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-        window->setVisible(true);
-        window->toFront(true);
         runFor(100);
         if (window->getWidth() != 1340 || window->getHeight() != 700)
             return fail("the editor is not 1340 x 700");

@@ -31,12 +31,9 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     if (plugin == nullptr)
         return fail(error);
 
-    std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+    auto window = openEditorWindow(*plugin);
     if (window == nullptr)
         return fail("createEditor gave nothing");
-    window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    window->setVisible(true);
-    window->toFront(true);
     report("program-before", *plugin);
     const int before = plugin->getCurrentProgram();
 
@@ -48,7 +45,7 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     juce::Point<int> origin;
     if (!screen.waitForEditorOnScreen(*window, origin))
         return fail("the editor's top bar did not show");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(300); // its timers running
+    runFor(300); // its timers running
     origin = screen.screenPositionOf(*window);
     screen.click(origin + juce::Point<int>(nextButtonX, nextButtonY), 1);
     // The plug-in handles it and the host hears of it: wait for that, not for a time.
@@ -61,6 +58,6 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     plugin->editorBeingDeleted(window.get());
     window.reset();
     plugin->releaseResources();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    runFor(50);
     return 0;
 }

@@ -8,6 +8,32 @@ int fail(const juce::String& message)
     return 1;
 }
 
+void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+bool runUntil(const std::function<bool()>& done, int limitMs)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        runFor(50);
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow(juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window(plugin.createEditorIfNeeded());
+    if (window != nullptr)
+    {
+        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        window->setVisible(true);
+        window->toFront(true);
+    }
+    return window;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatManager& formats, const juce::String& path,
                                                       double rate, int block, juce::String& error)
 {

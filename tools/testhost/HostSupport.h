@@ -3,6 +3,7 @@
 // a failure the same way.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** Prints "zv_testhost: <message>" to stderr; returns the exit code 1. */
@@ -18,6 +19,18 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatMan
 std::unique_ptr<juce::AudioPluginInstance> loadPrepared(juce::AudioPluginFormatManager& formats,
                                                         const juce::String& path, double rate, int block,
                                                         juce::String& error);
+
+/** Runs JUCE's messages for `ms` milliseconds. */
+void runFor(int ms);
+
+/** Runs JUCE's messages until `done`, for at most `limitMs` of wall time. The
+    limit only ends a wait for something that never comes: it is generous, as a
+    slow or busy machine may take many times the usual. */
+bool runUntil(const std::function<bool()>& done, int limitMs = 60000);
+
+/** The plug-in's editor in a desktop window with a title bar, shown and in
+    front; nullptr when the plug-in gives none. */
+std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow(juce::AudioPluginInstance& plugin);
 
 /** Renders `total` samples in blocks of at most `block` samples; each block gets
     the events of `events` (positions counted from the first sample) that fall in

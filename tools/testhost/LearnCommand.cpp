@@ -30,8 +30,6 @@ const juce::Point<int> masterFader { 1233, 290 }; // the fader's handle area, ed
 const juce::Point<int> doneButton { 570, 405 };   // "Done" of the learn window centred in 1340 x 700
 const juce::Point<int> learnWindowOrigin { 470, 270 }; // where that window's frame starts
 
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 void sendController(juce::AudioPluginInstance& plugin, int channel, int cc, int value)
 {
     juce::AudioBuffer<float> audio(juce::jmax(2, plugin.getTotalNumOutputChannels()), 512);
@@ -48,22 +46,16 @@ float masterValue(juce::AudioPluginInstance& plugin)
 }
 
 #if ZV_HAS_XTEST
-bool nearColour(uint32_t pixel, uint32_t colour, int tolerance)
-{
-    for (int shift : { 16, 8, 0 })
-        if (std::abs((int) ((pixel >> shift) & 0xff) - (int) ((colour >> shift) & 0xff)) > tolerance)
-            return false;
-    return true;
-}
-
-/** Bounds of the pixels that have `colour` now and did not before; false when none. */
+/** Bounds of the pixels (within `area`, or anywhere when it is empty) that
+    have `colour` now and did not before; false when none. */
 bool findNewColour(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width, uint32_t colour,
-                   juce::Rectangle<int>& found)
+                   juce::Rectangle<int>& found, juce::Rectangle<int> area = {})
 {
     juce::Rectangle<int> box;
     bool any = false;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (nearColour(after[i], colour, 24) && !nearColour(before[i], colour, 24))
+    for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+        if (XScreenDriver::nearColour(after[i], colour, 24) && !XScreenDriver::nearColour(before[i], colour, 24)
+            && (area.isEmpty() || area.contains((int) (i % (size_t) width), (int) (i / (size_t) width))))
         {
             const juce::Rectangle<int> pixel((int) (i % (size_t) width), (int) (i / (size_t) width), 1, 1);
             box = any ? box.getUnion(pixel) : pixel;
@@ -93,12 +85,9 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
     sendController(*plugin, 3, 20, 33);
     std::cout << "value-before-learn " << juce::String(masterValue(*plugin), 4) << std::endl;
 
-    std::unique_ptr<juce::AudioProcessorEditor> window(plugin->createEditorIfNeeded());
+    auto window = openEditorWindow(*plugin);
     if (window == nullptr)
         return fail("createEditor gave nothing");
-    window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    window->setVisible(true);
-    window->toFront(true);
     if (window->getWidth() != 1340 || window->getHeight() != 700)
         return fail("the editor is not 1340 x 700");
     // Asked of the X server once the window shows: JUCE's own idea of the
@@ -141,15 +130,8 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
     // The learn has ended once its window is gone (no new red left where its
     // frame was): only then may other controllers come.
     auto frameGone = [&] {
-        const auto now = screen.capture(width, height);
-        for (int y = frame.getY(); y < frame.getBottom(); ++y)
-            for (int x = frame.getX(); x < frame.getRight(); ++x)
-            {
-                const auto i = (size_t) y * (size_t) width + (size_t) x;
-                if (i < now.size() && nearColour(now[i], 0xff0000, 24) && !nearColour(beforeMenu[i], 0xff0000, 24))
-                    return false;
-            }
-        return true;
+        juce::Rectangle<int> left;
+        return !findNewColour(beforeMenu, screen.capture(width, height), width, 0xff0000, left, frame);
     };
     if (!runUntil(frameGone, 20000))
         return fail("the learn window did not close on \"Done\"");

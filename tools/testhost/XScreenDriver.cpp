@@ -1,5 +1,9 @@
 #include "XScreenDriver.h"
 
+#include "HostSupport.h"
+
+#include <cstdlib>
+
 #if ZV_HAS_XTEST
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,8 +11,6 @@
 
 namespace
 {
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 XErrorHandler previousErrorHandler = nullptr;
 
 int handleXError(Display* display, XErrorEvent* error)
@@ -19,18 +21,6 @@ int handleXError(Display* display, XErrorEvent* error)
     return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 } // namespace
-
-bool runUntil(const std::function<bool()>& done, int limitMs)
-{
-    const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > giveUp)
-            return false;
-        runFor(50);
-    }
-    return true;
-}
 
 void tolerateClearingClosedPluginWindows()
 {
@@ -123,6 +113,14 @@ std::vector<uint32_t> XScreenDriver::capture(juce::Rectangle<int> area)
         XDestroyImage(image);
     }
     return pixels;
+}
+
+bool XScreenDriver::nearColour(uint32_t pixel, uint32_t colour, int tolerance)
+{
+    for (int shift : { 16, 8, 0 })
+        if (std::abs((int) ((pixel >> shift) & 0xff) - (int) ((colour >> shift) & 0xff)) > tolerance)
+            return false;
+    return true;
 }
 
 bool XScreenDriver::drawn(juce::Rectangle<int> area)

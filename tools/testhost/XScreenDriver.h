@@ -6,7 +6,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -42,6 +41,10 @@ public:
         row; empty when it is not wholly on the screen. */
     std::vector<uint32_t> capture(juce::Rectangle<int> area);
 
+    /** True when each of red, green and blue of `pixel` (0xRRGGBB) lies within
+        `tolerance` of `colour`'s. */
+    static bool nearColour(uint32_t pixel, uint32_t colour, int tolerance);
+
     /** True when at least a tenth of the area (screen coordinates) is drawn, not black. */
     bool drawn(juce::Rectangle<int> area);
 
@@ -56,11 +59,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(XScreenDriver)
 };
-
-/** Runs JUCE's messages until `done`, for at most `limitMs` of wall time. The
-    limit only ends a wait for something that never comes: it is generous, as a
-    slow or busy machine may take many times the usual. */
-bool runUntil(const std::function<bool()>& done, int limitMs = 60000);
 
 /** From now on the process survives one kind of X error, not the plug-in's:
     JUCE's VST2 host window clears the plug-in's window area when it paints,
