@@ -32,7 +32,15 @@ if [ $wm = 1 ]; then
   xvfb-run -n "$display" -s "-screen 0 1920x1080x24" bash -c '
     openbox >/dev/null 2>&1 &
     wm=$!
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+    # Wait for the manager by the clock, however slow a busy machine is to
+    # start it: a window opened before it runs stops JUCE with BadAtom.
+    deadline=$((SECONDS + 120))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      if ! kill -0 $wm 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+        echo "run-on-display: the window manager did not start" >&2; exit 1
+      fi
+      sleep 0.1
+    done
     "$@"; status=$?
     kill $wm 2>/dev/null || true
     exit $status' bash "$@"
