@@ -96,20 +96,12 @@ int editorNameClick(juce::AudioPluginFormatManager& formats, const juce::StringA
         // enters the window on its way to the name (and no tip shows before).
         screen.move(screen.screenArea().getBottomRight() - juce::Point<int>(4, 4));
 
-        auto window = openEditorWindow(*plugin);
-        if (window == nullptr)
-            return fail("createEditor gave nothing");
-        runFor(100);
-        if (window->getWidth() != 1340 || window->getHeight() != 700)
-            return fail("the editor is not 1340 x 700");
-
         // Asked of the X server: JUCE's own idea can still be the position from
         // before the window manager framed the window, 20 pixels off.
         juce::Point<int> origin;
-        if (!screen.waitForEditorOnScreen(*window, origin))
-            return fail("the editor's top bar did not show");
-        runFor(settleMs); // the editor's timers running
-        origin = screen.screenPositionOf(*window);
+        auto window = screen.openEditorOnScreen(*plugin, settleMs, origin, error);
+        if (window == nullptr)
+            return fail(error);
         if (titleBarShown(screen, titleBarStrip + origin))
             return fail("the program list shows before any click");
 

@@ -26,33 +26,29 @@ void report(const char* label, juce::AudioPluginInstance& plugin)
 
 int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::StringArray& args)
 {
+#if !ZV_HAS_XTEST
+    juce::ignoreUnused(formats, args);
+    return fail("built without the XTest extension");
+#else
+    XScreenDriver screen;
+    if (!screen.usable())
+        return fail("no display with the XTest extension");
+
     juce::String error;
     auto plugin = loadPrepared(formats, args[2], 44100.0, 512, error);
     if (plugin == nullptr)
         return fail(error);
 
-    auto window = openEditorWindow(*plugin);
+    juce::Point<int> origin;
+    auto window = screen.openEditorOnScreen(*plugin, 300, origin, error);
     if (window == nullptr)
-        return fail("createEditor gave nothing");
+        return fail(error);
     report("program-before", *plugin);
     const int before = plugin->getCurrentProgram();
 
-#if ZV_HAS_XTEST
-    XScreenDriver screen;
-    if (!screen.usable())
-        return fail("no XTest extension on this display");
-    // Mapped, placed by the window manager and painted, however long that takes.
-    juce::Point<int> origin;
-    if (!screen.waitForEditorOnScreen(*window, origin))
-        return fail("the editor's top bar did not show");
-    runFor(300); // its timers running
-    origin = screen.screenPositionOf(*window);
     screen.click(origin + juce::Point<int>(nextButtonX, nextButtonY), 1);
     // The plug-in handles it and the host hears of it: wait for that, not for a time.
     runUntil([&] { return plugin->getCurrentProgram() != before; });
-#else
-    return fail("built without the XTest extension");
-#endif
 
     report("program-after", *plugin);
     plugin->editorBeingDeleted(window.get());
@@ -60,4 +56,5 @@ int editorNextProgram(juce::AudioPluginFormatManager& formats, const juce::Strin
     plugin->releaseResources();
     runFor(50);
     return 0;
+#endif
 }

@@ -85,18 +85,10 @@ int learnFromEditor(juce::AudioPluginFormatManager& formats, const juce::StringA
     sendController(*plugin, 3, 20, 33);
     std::cout << "value-before-learn " << juce::String(masterValue(*plugin), 4) << std::endl;
 
-    auto window = openEditorWindow(*plugin);
-    if (window == nullptr)
-        return fail("createEditor gave nothing");
-    if (window->getWidth() != 1340 || window->getHeight() != 700)
-        return fail("the editor is not 1340 x 700");
-    // Asked of the X server once the window shows: JUCE's own idea of the
-    // position can lag behind the window manager's placing of the window.
     juce::Point<int> origin;
-    if (!screen.waitForEditorOnScreen(*window, origin))
-        return fail("the editor's top bar did not show");
-    runFor(500); // the rest painted, its timers running
-    origin = screen.screenPositionOf(*window);
+    auto window = screen.openEditorOnScreen(*plugin, 500, origin, error);
+    if (window == nullptr)
+        return fail(error);
 
     int width = 0, height = 0;
     const auto beforeMenu = screen.capture(width, height);

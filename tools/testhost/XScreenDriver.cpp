@@ -42,8 +42,7 @@ XScreenDriver::~XScreenDriver()
 
 void XScreenDriver::click(juce::Point<int> at, unsigned int button, int holdMs)
 {
-    XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
-    XFlush(display);
+    move(at);
     runFor(100);
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
@@ -79,32 +78,22 @@ juce::Point<int> XScreenDriver::screenPositionOf(juce::Component& window)
 
 std::vector<uint32_t> XScreenDriver::capture(int& width, int& height)
 {
-    const auto root = DefaultRootWindow(display);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(display, root, &attributes);
-    width = attributes.width;
-    height = attributes.height;
-    std::vector<uint32_t> pixels((size_t) width * (size_t) height, 0);
-    if (XImage* image = XGetImage(display, root, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[(size_t) y * (size_t) width + (size_t) x] = (uint32_t) (XGetPixel(image, x, y) & 0xffffff);
-        XDestroyImage(image);
-    }
+    const auto screen = screenArea();
+    width = screen.getWidth();
+    height = screen.getHeight();
+    auto pixels = capture(screen);
+    if (pixels.empty()) // not captured: a black screen of the right size
+        pixels.assign((size_t) width * (size_t) height, 0);
     return pixels;
 }
 
 std::vector<uint32_t> XScreenDriver::capture(juce::Rectangle<int> area)
 {
-    const auto root = DefaultRootWindow(display);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(display, root, &attributes);
-    if (area.isEmpty() || !juce::Rectangle<int>(attributes.width, attributes.height).contains(area))
+    if (area.isEmpty() || !screenArea().contains(area))
         return {};
     std::vector<uint32_t> pixels;
-    if (XImage* image = XGetImage(display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
+                                  (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
     {
         pixels.reserve((size_t) area.getWidth() * (size_t) area.getHeight());
         for (int y = 0; y < area.getHeight(); ++y)
@@ -132,15 +121,31 @@ bool XScreenDriver::drawn(juce::Rectangle<int> area)
     return !pixels.empty() && lit * 10 >= (int) pixels.size();
 }
 
-bool XScreenDriver::waitForEditorOnScreen(juce::Component& window, juce::Point<int>& origin)
+std::unique_ptr<juce::AudioProcessorEditor> XScreenDriver::openEditorOnScreen(juce::AudioPluginInstance& plugin,
+                                                                              int settleMs, juce::Point<int>& origin,
+                                                                              juce::String& error)
 {
-    // The top bar's picture from the MAIN/EFFECTS switch to the program name:
-    // black until drawn. Its place is asked of the X server each time, since
-    // the window manager may still be framing and placing the window.
-    const juce::Rectangle<int> topBarStrip { 60, 12, 770, 40 };
-    return runUntil([&] {
-        origin = screenPositionOf(window);
-        return drawn(topBarStrip + origin);
-    });
+    auto window = openEditorWindow(plugin);
+    if (window == nullptr)
+        error = "createEditor gave nothing";
+    else if (window->getWidth() != 1340 || window->getHeight() != 700)
+        error = "the editor is not 1340 x 700";
+    else
+    {
+        // The top bar's picture from the MAIN/EFFECTS switch to the program
+        // name: black until drawn. Its place is asked of the X server each time,
+        // since the window manager may still be framing and placing the window.
+        const juce::Rectangle<int> topBarStrip { 60, 12, 770, 40 };
+        if (runUntil([&] { return drawn(topBarStrip + screenPositionOf(*window)); }))
+        {
+            runFor(settleMs);
+            origin = screenPositionOf(*window);
+            return window;
+        }
+        error = "the editor's top bar did not show";
+    }
+    if (window != nullptr)
+        plugin.editorBeingDeleted(window.get());
+    return nullptr;
 }
 #endif

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -48,10 +49,15 @@ public:
     /** True when at least a tenth of the area (screen coordinates) is drawn, not black. */
     bool drawn(juce::Rectangle<int> area);
 
-    /** Waits until the editor `window` (1340 x 700) shows its top bar on the
-        screen, then gives its screen position in `origin`; false when it never
-        does. */
-    bool waitForEditorOnScreen(juce::Component& window, juce::Point<int>& origin);
+    /** Opens the plug-in's editor (1340 x 700) in a desktop window, waits until
+        its top bar shows on the screen (mapped, placed by the window manager and
+        painted, however long that takes), runs JUCE's messages `settleMs` more
+        (the rest painted, the editor's timers running) and gives where the X
+        server has the window then in `origin`. nullptr, with `error` set, when
+        the plug-in gives no editor, the editor has another size or it never
+        shows. */
+    std::unique_ptr<juce::AudioProcessorEditor> openEditorOnScreen(juce::AudioPluginInstance& plugin, int settleMs,
+                                                                   juce::Point<int>& origin, juce::String& error);
 
 private:
     Display* display = nullptr;
