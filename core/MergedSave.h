@@ -12,21 +12,28 @@
 #include "UntrustedXml.h"
 
 /** Writes `ours` to `file`, merged with what the file holds now.
-    `asRead` is what this instance last read or wrote; a value equal to it is
-    taken from the file. `read(root, values)` fills values from the parsed file
-    and returns false when it cannot be read; `toText(values)` is the file's
+    An item is this instance's to write when `edited` marks it (an explicit
+    change since the last save, whatever its value) or when it differs from
+    `asRead`, what this instance last read or wrote; every other item is taken
+    from the file. `read(root, values)` fills values from the parsed file and
+    returns false when it cannot be read; `toText(values)` is the file's
     content. An unreadable file is kept aside first (`onKept` is told about a
     newly kept copy) and is never replaced when it could not be kept. Nothing is
-    written when nothing changed here or the content would be the same. After a
-    successful write, `asRead` holds what was written. Returns false only when
-    the file needed writing and was not written. */
+    written when nothing is this instance's or the content would be the same.
+    Once the file holds this instance's items, written or found identical,
+    `asRead` holds them. Returns false only when the file needed writing and was
+    not written. */
 template <typename Value, int count, typename Read, typename ToText, typename OnKept>
-bool saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRead)[count], Read&& read,
-                ToText&& toText, OnKept&& onKept)
+bool saveMerged(const juce::File& file, const Value (&ours)[count], const bool (&edited)[count], Value (&asRead)[count],
+                Read&& read, ToText&& toText, OnKept&& onKept)
 {
-    bool anyChanged = false;
+    bool mine[count];
+    bool anyMine = false;
     for (int i = 0; i < count; ++i)
-        anyChanged = anyChanged || ours[i] != asRead[i];
+    {
+        mine[i] = edited[i] || ours[i] != asRead[i];
+        anyMine = anyMine || mine[i];
+    }
 
     Value merged[count];
     std::copy(ours, ours + count, merged);
@@ -38,10 +45,10 @@ bool saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRe
         const auto root = parseUntrustedXmlFile(file);
         if (root != nullptr && read(*root, theirs))
         {
-            if (!anyChanged)
+            if (!anyMine)
                 return true;
             for (int i = 0; i < count; ++i)
-                if (ours[i] == asRead[i])
+                if (!mine[i])
                     merged[i] = theirs[i];
             file.loadFileAsData(onDisk);
         }
@@ -56,12 +63,14 @@ bool saveMerged(const juce::File& file, const Value (&ours)[count], Value (&asRe
     }
 
     const juce::String text = toText(merged);
-    if (onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return true; // never rewrite identical content
-    file.create(); // makes the data folder when needed
-    // A failed write keeps the previous file whole.
-    if (!file.exists() || !replaceFileSafely(file, text))
+    const bool identical = onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // Never rewrite identical content; a failed write keeps the previous file whole.
+    if (!identical && !writeFileSafely(file, text))
         return false;
-    std::copy(merged, merged + count, asRead);
+    // Items not this instance's keep their last-read value: the file may hold
+    // another instance's, and taking that here would make them look changed.
+    for (int i = 0; i < count; ++i)
+        if (mine[i])
+            asRead[i] = ours[i];
     return true;
 }

@@ -2,7 +2,11 @@
 
 #include <thread>
 
-MidiMap::MidiMap() noexcept { setDefaults(); }
+MidiMap::MidiMap() noexcept
+{
+    for (int i = 0; i < numParameters; ++i)
+        restore(i, defaultFor(i), false);
+}
 
 MidiCcMapping MidiMap::defaultFor(int i) noexcept
 {
@@ -58,12 +62,23 @@ MidiCcMapping MidiMap::get(int i) const noexcept
     return m;
 }
 
-void MidiMap::set(int i, const MidiCcMapping& m) noexcept
+void MidiMap::set(int i, const MidiCcMapping& m) noexcept { restore(i, m, true); }
+
+void MidiMap::restore(int i, const MidiCcMapping& m, bool edited) noexcept
 {
     auto& e = entries[i];
     while (!tryClaim(e))
         std::this_thread::yield();
     store(e, m);
+    // Marked after the value: a save that takes the mark in between still
+    // finds the new value unlike what it last wrote.
+    e.edited.store(edited);
+}
+
+void MidiMap::clearEdited() noexcept
+{
+    for (auto& e : entries)
+        e.edited.store(false);
 }
 
 bool MidiMap::tryGet(int i, MidiCcMapping& out) const noexcept
@@ -81,6 +96,7 @@ bool MidiMap::trySet(int i, const MidiCcMapping& m) noexcept
         if (tryClaim(e))
         {
             store(e, m);
+            e.edited.store(true);
             return true;
         }
     return false;

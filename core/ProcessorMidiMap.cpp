@@ -59,14 +59,10 @@ const char* defaultMapUsed = "The default MIDI map is used.";
 
 bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
 {
-    const bool isDefaultFile = path.isNotEmpty() && path == midiMapFilePath;
-    if (isDefaultFile)
-        for (int i = 0; i < numParameters; ++i)
-            mapAsRead[i] = midiMap.get(i); // what a missing or unreadable file leaves
-
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
     const juce::File file(path);
+    const bool isDefaultFile = path == midiMapFilePath;
     if (!holdsAnything(file))
         return false;
 
@@ -76,7 +72,8 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
     if (root == nullptr || !readMap(*root, read, named))
     {
         // The user's own map files are left alone; the default one is kept
-        // aside now, since this instance replaces it when it closes.
+        // aside now, since this instance replaces it when it closes. Nothing
+        // else changes: the map and what was last read of the file stay.
         if (isDefaultFile)
             addFileNotice(unreadableFileNotice(mapFileName, keepUnreadableCopy(file), defaultMapUsed));
         return false;
@@ -94,23 +91,57 @@ bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
 
 bool ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
 {
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return false;
+    const juce::File file(path);
+    const bool dataFolderFile = juce::File::isAbsolutePath(midiMapFilePath) && file == juce::File(midiMapFilePath);
+
+    // Over the data folder's own file, the export counts as saved: the marks
+    // are taken first, so an entry changed while it is written stays marked.
+    bool taken[numParameters] {};
+    if (dataFolderFile)
+        for (int i = 0; i < numParameters; ++i)
+            taken[i] = midiMap.takeEdited(i);
     MidiCcMapping ours[numParameters];
     for (int i = 0; i < numParameters; ++i)
         ours[i] = midiMap.get(i);
 
-    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
-        return false;
-    const juce::File file(path);
-
-    if (path != midiMapFilePath)
+    const auto text = mapText(ours);
+    // A failed write keeps an earlier file whole; the shared file is not
+    // rewritten with identical content.
+    const bool written = (dataFolderFile && fileHolds(file, text)) || writeFileSafely(file, text);
+    if (dataFolderFile)
     {
-        file.create();
-        // A failed write keeps an earlier file whole.
-        return file.exists() && replaceFileSafely(file, mapText(ours));
+        for (int i = 0; i < numParameters; ++i)
+        {
+            if (written)
+                mapAsRead[i] = ours[i];
+            else if (taken[i])
+                midiMap.markEdited(i);
+        }
+    }
+    return written;
+}
+
+bool ZorvanVeltraneAudioProcessor::saveMidiMapToDataFolder()
+{
+    if (midiMapFilePath.isEmpty() || !juce::File::isAbsolutePath(midiMapFilePath))
+        return false;
+    bool taken[numParameters];
+    MidiCcMapping ours[numParameters];
+    for (int i = 0; i < numParameters; ++i)
+    {
+        taken[i] = midiMap.takeEdited(i);
+        ours[i] = midiMap.get(i);
     }
 
-    return saveMerged(
-        file, ours, mapAsRead,
+    const bool saved = saveMerged(
+        juce::File(midiMapFilePath), ours, taken, mapAsRead,
         [](const juce::XmlElement& root, MidiCcMapping* values) { return readMap(root, values); }, mapText,
         [this](const KeptCopy& copy) { addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed)); });
+    if (!saved)
+        for (int i = 0; i < numParameters; ++i)
+            if (taken[i])
+                midiMap.markEdited(i);
+    return saved;
 }

@@ -100,6 +100,7 @@ void ZorvanVeltraneAudioProcessor::changeProgramName(int index, const juce::Stri
     // Only the name: the bank file, the edit buffer and the host display are left alone.
     std::lock_guard<std::mutex> lock(programLock);
     writeTextField(bank[index].name, sizeof bank[index].name, newName);
+    bankEdited[index] = true;
 }
 
 //==============================================================================

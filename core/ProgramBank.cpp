@@ -8,9 +8,10 @@
 // of a disk write and the file always receives the copies in order.
 //
 // The data folder's bank file is shared by every instance: a save there writes
-// only the records this instance changed since it last read or wrote the file,
-// over what the file holds by then, and reading the file back replaces only the
-// records it has not changed (core/USER-FILES.md).
+// only the records this instance changed since it last read or wrote the file
+// (an explicit change counts whatever the record holds), over what the file
+// holds by then, and reading the file back replaces only the records it has not
+// changed (core/USER-FILES.md). An export writes the whole bank wherever it goes.
 #include "ZorvanVeltraneAudioProcessor.h"
 
 #include "ProgramFields.h"
@@ -140,6 +141,7 @@ bool ZorvanVeltraneAudioProcessor::storeProgram(int slot, const juce::String& na
             s.value = scaled == scaled ? (int32_t) juce::jlimit(-(float) largestSlotValue, (float) largestSlotValue, scaled) : 0;
             s.normValue = normalised;
         }
+        bankEdited[slot] = true; // this instance's store, even when the file held the same record
         snapshot = snapshotBankChanges();
     }
     return mergeBankIntoDataFolder(snapshot);
@@ -200,6 +202,7 @@ void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
     {
         std::lock_guard<std::mutex> lock(programLock);
         std::swap(bank[a], bank[b]);
+        bankEdited[a] = bankEdited[b] = true;
         snapshot = snapshotBankChanges();
     }
     mergeBankIntoDataFolder(snapshot);
@@ -214,14 +217,14 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
     if (file.getSize() != (juce::int64) bankFileSize)
         return false;
 
+    if (bankReadHookForTesting)
+        bankReadHookForTesting();
+    // The file may have changed since its size was read: only a whole bank is taken.
     juce::MemoryBlock data;
-    if (!file.loadFileAsData(data) || !startsWithProgramMagic(data.getData(), data.getSize()))
+    if (!file.loadFileAsData(data) || data.getSize() != bankFileSize
+        || !startsWithProgramMagic(data.getData(), data.getSize()))
         return false;
-
-    // The file may have changed since its size was read: take what is there, zeros for the rest.
-    juce::MemoryBlock records(bankFileSize, true);
-    records.copyFrom(data.getData(), 0, juce::jmin(data.getSize(), bankFileSize));
-    const auto* read = static_cast<const ProgramRecord*>(records.getData());
+    const auto* read = static_cast<const ProgramRecord*>(data.getData());
 
     if (selectFirstProgram)
         supersedePendingProgramChange(); // program 0 is selected anew
@@ -249,6 +252,7 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
         else
         {
             std::memcpy(bank, read, bankFileSize);
+            std::fill(std::begin(bankEdited), std::end(bankEdited), false);
             if (path == bankFilePath)
             {
                 // What the data folder's file holds now is what this instance last read.
@@ -273,27 +277,42 @@ bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
 {
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
-    if (path == bankFilePath)
-    {
-        std::lock_guard<std::mutex> fileLock(bankFileLock);
-        BankSnapshot snapshot;
-        {
-            std::lock_guard<std::mutex> lock(programLock);
-            snapshot = snapshotBankChanges();
-        }
-        return mergeBankIntoDataFolder(snapshot);
-    }
-    if (juce::File(path).create().failed()) // makes missing folders; succeeds at once for an existing file
-        return false;
+    const juce::File file(path);
+    const bool dataFolderFile = juce::File::isAbsolutePath(bankFilePath) && file == juce::File(bankFilePath);
 
     std::lock_guard<std::mutex> fileLock(bankFileLock);
-
-    juce::MemoryBlock snapshot;
+    BankSnapshot snapshot;
     {
         std::lock_guard<std::mutex> lock(programLock);
-        snapshot = snapshotBankForSaving();
+        if (dataFolderFile)
+            snapshot = snapshotBankChanges();
+        else
+            snapshot.bytes = snapshotBankForSaving();
     }
-    return writeBankSnapshot(path, snapshot);
+    if (!dataFolderFile)
+        return writeBankSnapshot(path, snapshot.bytes);
+
+    // Over the data folder's own file: the whole bank too, and then it counts
+    // as saved. Identical content is not rewritten.
+    const bool identical = fileHolds(file, snapshot.bytes.getData(), snapshot.bytes.getSize());
+    if (!identical && !writeBankSnapshot(path, snapshot.bytes))
+    {
+        giveBackBankMarks(snapshot);
+        return false;
+    }
+    bankSaved(snapshot);
+    return true;
+}
+
+bool ZorvanVeltraneAudioProcessor::saveBankToDataFolder()
+{
+    std::lock_guard<std::mutex> fileLock(bankFileLock);
+    BankSnapshot snapshot;
+    {
+        std::lock_guard<std::mutex> lock(programLock);
+        snapshot = snapshotBankChanges();
+    }
+    return mergeBankIntoDataFolder(snapshot);
 }
 
 ZorvanVeltraneAudioProcessor::BankSnapshot ZorvanVeltraneAudioProcessor::snapshotBankChanges()
@@ -304,6 +323,9 @@ ZorvanVeltraneAudioProcessor::BankSnapshot ZorvanVeltraneAudioProcessor::snapsho
     {
         snapshot.changed[n] = bankRecordChanged(n);
         snapshot.anyChanged = snapshot.anyChanged || snapshot.changed[n];
+        // Taken now: a change made while the file is written marks its record anew.
+        snapshot.marksTaken[n] = bankEdited[n];
+        bankEdited[n] = false;
     }
     return snapshot;
 }
@@ -311,7 +333,7 @@ ZorvanVeltraneAudioProcessor::BankSnapshot ZorvanVeltraneAudioProcessor::snapsho
 bool ZorvanVeltraneAudioProcessor::bankRecordChanged(int n) const noexcept
 {
     // Before the first read or write of the file, everything in memory is this instance's own.
-    if (wholeBankReplaced || bankAsSaved.size() != (size_t) numPrograms)
+    if (wholeBankReplaced || bankEdited[n] || bankAsSaved.size() != (size_t) numPrograms)
         return true;
     // Compared as a save would write it: what lies in the unused slots and the
     // reserved bytes is never written, so it is no change.
@@ -321,6 +343,14 @@ bool ZorvanVeltraneAudioProcessor::bankRecordChanged(int n) const noexcept
 }
 
 bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& snapshot)
+{
+    if (writeBankChanges(snapshot))
+        return true;
+    giveBackBankMarks(snapshot);
+    return false;
+}
+
+bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot)
 {
     if (bankFilePath.isEmpty() || !juce::File::isAbsolutePath(bankFilePath))
         return false;
@@ -348,7 +378,10 @@ bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& s
             clearUnusedProgramFields(records[n]);
         }
         if (merged == onDisk)
-            return true; // never rewrite identical content
+        {
+            bankSaved(snapshot); // never rewrite identical content: the file already holds ours
+            return true;
+        }
     }
     else if (exists)
     {
@@ -360,10 +393,24 @@ bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& s
 
     if (!writeBankSnapshot(bankFilePath, merged))
         return false;
+    bankSaved(snapshot);
+    return true;
+}
+
+void ZorvanVeltraneAudioProcessor::bankSaved(const BankSnapshot& snapshot)
+{
+    // Records this instance did not change equal their last-read copies
+    // already, so taking the whole snapshot keeps them unchanged.
     const auto* ours = static_cast<const ProgramRecord*>(snapshot.bytes.getData());
     bankAsSaved.assign(ours, ours + numPrograms);
     wholeBankReplaced = false;
-    return true;
+}
+
+void ZorvanVeltraneAudioProcessor::giveBackBankMarks(const BankSnapshot& snapshot)
+{
+    std::lock_guard<std::mutex> lock(programLock);
+    for (int n = 0; n < numPrograms; ++n)
+        bankEdited[n] = bankEdited[n] || snapshot.marksTaken[n];
 }
 
 juce::MemoryBlock ZorvanVeltraneAudioProcessor::snapshotBankForSaving()
@@ -379,10 +426,7 @@ bool ZorvanVeltraneAudioProcessor::writeBankSnapshot(const juce::String& path, c
     // Caller holds bankFileLock, not programLock.
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
-    const juce::File file(path);
-    if (file.create().failed())
-        return false;
-    return replaceFileSafely(file, snapshot.getData(), snapshot.getSize());
+    return writeFileSafely(juce::File(path), snapshot.getData(), snapshot.getSize());
 }
 
 //==============================================================================

@@ -43,13 +43,9 @@ bool ZorvanVeltraneAudioProcessor::exportProgramFile(const juce::String& path)
 {
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return false;
-    const juce::File file(path);
-    if (file.create().failed())
-        return false;
-
     // The program as last stored in the bank, not the edit buffer.
     const auto record = getBankProgram(getCurrentProgram());
-    return replaceFileSafely(file, &record, sizeof record);
+    return writeFileSafely(juce::File(path), &record, sizeof record);
 }
 
 bool ZorvanVeltraneAudioProcessor::importProgramFiles(const juce::StringArray& paths, int firstSlot)
@@ -62,7 +58,9 @@ bool ZorvanVeltraneAudioProcessor::importProgramFiles(const juce::StringArray& p
             return false; // the files before this one stay imported
 
         std::lock_guard<std::mutex> lock(programLock);
-        bank[(firstSlot + i) % numPrograms] = record;
+        const int slot = (firstSlot + i) % numPrograms;
+        bank[slot] = record;
+        bankEdited[slot] = true; // saved at the next save, even when the file held the same record
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "SafeFileWriter.h"
 
+#include <cstring>
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
 #endif
@@ -46,4 +48,32 @@ bool replaceFileSafely(const juce::File& target, const juce::String& text)
 {
     const char* utf8 = text.toRawUTF8();
     return replaceFileSafely(target, utf8, std::strlen(utf8));
+}
+
+bool writeFileSafely(const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target == juce::File() || !target.getParentDirectory().createDirectory().wasOk())
+        return false;
+    return replaceFileSafely(target, data, numBytes);
+}
+
+bool writeFileSafely(const juce::File& target, const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    return writeFileSafely(target, utf8, std::strlen(utf8));
+}
+
+bool fileHolds(const juce::File& file, const void* data, size_t numBytes)
+{
+    if (!file.existsAsFile() || file.getSize() != (juce::int64) numBytes)
+        return false;
+    juce::MemoryBlock onDisk;
+    return file.loadFileAsData(onDisk) && onDisk.getSize() == numBytes
+           && (numBytes == 0 || std::memcmp(onDisk.getData(), data, numBytes) == 0);
+}
+
+bool fileHolds(const juce::File& file, const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    return fileHolds(file, utf8, std::strlen(utf8));
 }

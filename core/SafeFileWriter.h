@@ -14,6 +14,16 @@ bool replaceFileSafely(const juce::File& target, const void* data, size_t numByt
 /** The same for text, written as UTF-8 without a byte-order mark. */
 bool replaceFileSafely(const juce::File& target, const juce::String& text);
 
+/** replaceFileSafely after making the target's missing folders. A failed
+    write leaves no file where there was none: the target only ever appears
+    through the final rename. */
+bool writeFileSafely(const juce::File& target, const void* data, size_t numBytes);
+bool writeFileSafely(const juce::File& target, const juce::String& text);
+
+/** True when the file holds exactly these bytes (read only when its size matches). */
+bool fileHolds(const juce::File& file, const void* data, size_t numBytes);
+bool fileHolds(const juce::File& file, const juce::String& text);
+
 /** True when an existing file is marked read-only (no write permission bit on
     POSIX, the read-only attribute on Windows), whoever the current user is. */
 bool isMarkedReadOnly(const juce::File& file);

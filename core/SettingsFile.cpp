@@ -79,7 +79,16 @@ void ZorvanVeltraneAudioProcessor::loadSettings()
     {
         globalSettings[i] = values[i];
         settingsAsRead[i] = values[i];
+        settingEdited[i] = false;
     }
+}
+
+void ZorvanVeltraneAudioProcessor::setGlobalSetting(int index, int value)
+{
+    if (index < 0 || index >= numGlobalSettings)
+        return;
+    globalSettings[index] = value;
+    settingEdited[index] = true;
 }
 
 void ZorvanVeltraneAudioProcessor::saveSettings()
@@ -89,12 +98,20 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
         return;
 
     int ours[numGlobalSettings];
+    bool taken[numGlobalSettings];
     for (int i = 0; i < numGlobalSettings; ++i)
+    {
+        taken[i] = settingEdited[i].exchange(false);
         ours[i] = globalSettings[i].load();
+    }
 
-    saveMerged(file, ours, settingsAsRead, readSettings, settingsText, [this](const KeptCopy& copy) {
+    const bool saved = saveMerged(file, ours, taken, settingsAsRead, readSettings, settingsText, [this](const KeptCopy& copy) {
         addFileNotice(unreadableFileNotice(settingsFileName, copy, defaultSettingsUsed));
     });
+    if (!saved)
+        for (int i = 0; i < numGlobalSettings; ++i)
+            if (taken[i])
+                settingEdited[i] = true;
 }
 
 int ZorvanVeltraneAudioProcessor::getWindowSizeIndex() const noexcept

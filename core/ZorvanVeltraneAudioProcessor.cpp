@@ -24,9 +24,9 @@ struct RenderingScope
 
 struct InFlightScope
 {
-    explicit InFlightScope(std::atomic<int>& c) : counter(c) { counter.fetch_add(1); }
-    ~InFlightScope() { counter.fetch_sub(1); }
-    std::atomic<int>& counter;
+    InFlightScope(std::atomic<uint64_t>& b, std::atomic<uint64_t>& e) : ended(e) { b.fetch_add(1); }
+    ~InFlightScope() { ended.fetch_add(1); }
+    std::atomic<uint64_t>& ended;
 };
 } // namespace
 
@@ -54,7 +54,10 @@ ZorvanVeltraneAudioProcessor::ZorvanVeltraneAudioProcessor()
     loadSettings();
 
     midiMapFilePath = dataFolderPath + "MidiMap.xml";
+    for (int i = 0; i < numParameters; ++i)
+        mapAsRead[i] = midiMap.get(i); // what a missing or unreadable file leaves
     loadMidiMap(midiMapFilePath);
+    midiMap.clearEdited(); // what was read is nobody's change
 
     bankFilePath = dataFolderPath + "Veltrane_DefaultBank.ZorvanBank";
     if (!loadBankFile(bankFilePath, true))
@@ -75,8 +78,8 @@ ZorvanVeltraneAudioProcessor::~ZorvanVeltraneAudioProcessor()
 {
     hostDisplayRelay.shutDown(); // nothing reaches the host from an instance being destroyed
     saveSettings();
-    saveMidiMap(midiMapFilePath);
-    saveBankFile(bankFilePath);
+    saveMidiMapToDataFolder();
+    saveBankToDataFolder();
     beginExclusive();
     destroyDspModules();
 }
@@ -100,27 +103,42 @@ void ZorvanVeltraneAudioProcessor::beginExclusive() noexcept
     waitForBlocksInFlight();
 }
 
-void ZorvanVeltraneAudioProcessor::waitForBlocksInFlight()
+bool ZorvanVeltraneAudioProcessor::waitForBlocksInFlight(int limitMs)
 {
-    if (onRenderingThread() || blocksInFlight.load() == 0)
-        return;
+    if (onRenderingThread())
+        return true;
+    // Blocks run one after another, so the earlier ones have all ended once
+    // as many have ended as had begun. A block begun from now on is not
+    // waited for: a host rendering back to back would otherwise never let go.
+    const auto begunBefore = blocksBegun.load();
+    if (blocksEnded.load() >= begunBefore)
+        return true;
     if (blockWaitHookForTesting)
         blockWaitHookForTesting();
-    // One block at most, and a block never waits for anything.
-    while (blocksInFlight.load() > 0)
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (blocksEnded.load() < begunBefore)
+    {
+        if (limitMs >= 0 && juce::Time::getMillisecondCounterHiRes() - start >= limitMs)
+            return false;
         std::this_thread::yield();
+    }
+    return true;
 }
 
-void ZorvanVeltraneAudioProcessor::abortMidiLearn(const MidiCcMapping& saved)
+bool ZorvanVeltraneAudioProcessor::abortMidiLearn(const MidiCcMapping& saved, bool savedEdited)
 {
-    // processBlock counts itself in flight before it reads the target, so once
-    // the target is cleared every block that could still capture into it is
-    // counted; the restore comes after the last of them.
+    // processBlock counts itself begun before it reads the target, so once the
+    // target is cleared every block that could still capture into it is
+    // counted; the restore comes after the last of them. A block can be held
+    // up in the host (a VST2 host answering a parameter change from the audio
+    // thread may wait for its own GUI thread): the editor must not freeze with
+    // it, so after a while the mapping is given back anyway.
     const int target = midiLearnTarget.exchange(-1);
     if (target < 0 || target >= numParameters)
-        return;
-    waitForBlocksInFlight();
-    midiMap.set(target, saved);
+        return true;
+    const bool waited = waitForBlocksInFlight(learnAbortWaitLimitMs);
+    midiMap.restore(target, saved, savedEdited);
+    return waited;
 }
 
 void ZorvanVeltraneAudioProcessor::endExclusive() noexcept { busy.store(false); }
@@ -180,7 +198,7 @@ void ZorvanVeltraneAudioProcessor::releaseResources()
 void ZorvanVeltraneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
-    InFlightScope inFlight(blocksInFlight);
+    InFlightScope inFlight(blocksBegun, blocksEnded);
     RenderingScope rendering(this);
 
     const int numSamples = buffer.getNumSamples();

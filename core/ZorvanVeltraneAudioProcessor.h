@@ -151,7 +151,8 @@ public:
     bool reloadFactoryBank();
 
     /** Replaces the bank when the file is exactly 128 records and starts with the
-        magic; false (bank untouched) otherwise. The file is not written back.
+        magic; false (bank untouched) otherwise, also when the file changes size
+        while it is read. The file is not written back.
         Reading the data folder's own bank file without selecting (the program
         list's refresh) takes only the records this instance has not changed
         since it last read or wrote that file; records changed in memory and not
@@ -159,9 +160,19 @@ public:
     bool loadBankFile(const juce::String& path, bool selectFirstProgram);
 
     /** Clears slots 68..255 and the reserved bytes of every record, then writes
-        the bank. False when the file cannot be created or written; the previous
-        file stays whole and the bank stays in memory. */
+        the whole bank, as it is in memory, to `path` (an export: the data
+        folder's own file included, which then counts as saved). False when the
+        file cannot be created or written; the previous file stays whole, the
+        bank stays in memory and no new file is left behind. */
     bool saveBankFile(const juce::String& path);
+
+    /** The save an instance makes when it closes: the records this instance
+        changed since it last read or wrote the data folder's bank file, merged
+        into what the file holds now (core/USER-FILES.md). */
+    bool saveBankToDataFolder();
+
+    /** Test seam: runs between the bank file's size check and its read. */
+    std::function<void()> bankReadHookForTesting;
 
     /** Exchanges bank slots a and b (0..127) and saves the bank file; the current
         program number, the edit buffer and the parameters are left alone. */
@@ -191,7 +202,12 @@ public:
     //==============================================================================
     // Global settings ("Settings.xml" in the data folder)
     void loadSettings();
+    /** The save at close: the settings this instance changed, merged into the file. */
     void saveSettings();
+
+    /** The user's change of a setting: stored and marked as this instance's
+        to write at close, whatever the value. Message thread. */
+    void setGlobalSetting(int index, int value);
 
     /** The window-size setting limited to the five sizes 0..4: the stored value
         is kept as the file said, every user must limit it. */
@@ -216,10 +232,17 @@ public:
     }
 
     // MIDI controller map files
+    /** Sets the entries a map file names (an import: they count as changed
+        here); false, with nothing changed, when the file cannot be read. */
     bool loadMidiMap(const juce::String& path);
-    /** Writes the map to `path` (an absolute path); false when the file could
-        not be written (an earlier file there is then kept whole). */
+    /** Writes the whole map to `path` (an absolute path: an export, the data
+        folder's own file included, which then counts as saved); false when the
+        file could not be written (an earlier file there is then kept whole and
+        no new file is left behind). */
     bool saveMidiMap(const juce::String& path);
+    /** The save at close: the entries this instance changed, merged into the
+        data folder's map file. */
+    bool saveMidiMapToDataFolder();
 
     //==============================================================================
     // Members shared with the editor (see core/CONCURRENCY.md for who may touch what).
@@ -238,11 +261,14 @@ public:
     MidiMap midiMap;
     std::atomic<int> midiLearnTarget { -1 };
     /** Message thread: ends a MIDI learn (clears the target) and gives the
-        target's mapping back `saved`. A block that read the target just before
-        it was cleared may still be writing its capture, so the restore waits
-        until every block rendering at the clear has finished (only this thread
-        waits; the audio thread never does). */
-    void abortMidiLearn(const MidiCcMapping& saved);
+        target's mapping back `saved`, with its edited mark as `savedEdited`. A
+        block that read the target just before it was cleared may still be
+        writing its capture, so the restore waits until every block begun
+        before the clear has finished, for learnAbortWaitLimitMs at most (a
+        block can be held up in a host callback). Only this thread waits; the
+        audio thread never does. False when it stopped waiting. */
+    bool abortMidiLearn(const MidiCcMapping& saved, bool savedEdited);
+    static constexpr int learnAbortWaitLimitMs = 1000;
     // Test seams: the first runs on the audio thread inside a controller
     // capture, between reading the learn target and writing the mapping; the
     // second on a thread that has to wait for a block still rendering.
@@ -302,15 +328,18 @@ private:
 
     /** Sets busy and waits until no block that started before is still running. */
     void beginExclusive() noexcept;
-    /** Returns once every block rendering when it was called has finished.
-        Never called from inside processBlock. */
-    void waitForBlocksInFlight();
+    /** Returns once every block begun before the call has finished, or false
+        once limitMs have passed (a negative limit waits as long as it takes).
+        Blocks begun during the wait are not waited for. Never called from
+        inside processBlock. */
+    bool waitForBlocksInFlight(int limitMs = -1);
     void endExclusive() noexcept;
 
     std::atomic<float> engineSampleRate { 44100.0f };
     std::atomic<int> holdCount { 0 };
     std::atomic<bool> busy { true };
-    std::atomic<int> blocksInFlight { 0 };
+    // Blocks of this processor begun and finished: the difference is in flight.
+    std::atomic<uint64_t> blocksBegun { 0 }, blocksEnded { 0 };
     std::atomic<float> lfoValue { 0.0f };
 
     // Controller echoes, queued and sent on the audio thread only: a ring that
@@ -352,22 +381,37 @@ private:
     // instance remembers what it last read from or wrote to them; at a save it
     // writes only what it changed since, over what the file holds by then, so
     // another instance's newer data stays (core/USER-FILES.md).
+    // An explicit change (a store, a swap, a rename, a setting the user sets)
+    // also marks its item as this instance's until it is saved, whatever the
+    // value; the map keeps its marks in MidiMap.
     int settingsAsRead[numGlobalSettings] {};   // constructing and destroying thread
+    std::atomic<bool> settingEdited[numGlobalSettings] {};
     MidiCcMapping mapAsRead[numParameters] {}; // message thread
     std::vector<ProgramRecord> bankAsSaved;    // guarded by bankFileLock; empty until the bank file is read
     bool wholeBankReplaced = false;            // guarded by bankFileLock: an import replaced every record
+    bool bankEdited[numPrograms] {};           // guarded by programLock
     struct BankSnapshot
     {
         juce::MemoryBlock bytes;
         bool changed[numPrograms] {};
+        bool marksTaken[numPrograms] {}; // bankEdited marks moved into this snapshot
         bool anyChanged = false;
     };
-    BankSnapshot snapshotBankChanges(); // caller holds bankFileLock and programLock
-    /** True when bank[n] differs from what this instance last read from or wrote
-        to the data folder's file, or an import replaced the whole bank since:
-        a record not saved yet. Caller holds bankFileLock and programLock. */
+    /** Copies the bank for a save and takes its edited marks. Caller holds
+        bankFileLock and programLock. */
+    BankSnapshot snapshotBankChanges();
+    /** True when bank[n] was changed explicitly or differs from what this
+        instance last read from or wrote to the data folder's file, or an import
+        replaced the whole bank since: a record not saved yet. Caller holds
+        bankFileLock and programLock. */
     bool bankRecordChanged(int n) const noexcept;
-    bool mergeBankIntoDataFolder(const BankSnapshot& snapshot); // caller holds bankFileLock only
+    /** Writes the snapshot's changed records into the data folder's file; a
+        failed save gives the snapshot's marks back. Caller holds bankFileLock only. */
+    bool mergeBankIntoDataFolder(const BankSnapshot& snapshot);
+    bool writeBankChanges(const BankSnapshot& snapshot); // the merge itself
+    /** The data folder's file holds the snapshot's records now. Caller holds bankFileLock. */
+    void bankSaved(const BankSnapshot& snapshot);
+    void giveBackBankMarks(const BankSnapshot& snapshot); // caller holds bankFileLock only
 
     // updateHostDisplay is never called on the audio thread (JUCE's VST3 client
     // answers it with parameter edits): a program change there raises a flag

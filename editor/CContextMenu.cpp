@@ -117,7 +117,10 @@ void CContextMenu::handleMenuResult(int p, int result)
             m.channel = channelEntry->getIntValue();
             m.minValue = minEntry->getIntValue();
             m.maxValue = maxEntry->getIntValue();
-            processor.midiMap.set(p, m);
+            // Fields left as they were are no edit: the entry stays another
+            // instance's to change in the shared map file.
+            if (m != processor.midiMap.get(p))
+                processor.midiMap.set(p, m);
             break;
         }
         case startLearnItem: startLearn(p); break;
@@ -159,6 +162,7 @@ void CContextMenu::startLearn(int p)
     // The mapping to give back on Abort is read before the target is published:
     // a controller captured from then on belongs to the learn, never to the original.
     savedMapping = processor.midiMap.get(p);
+    savedEdited = processor.midiMap.isEdited(p);
     if (betweenLearnStepsForTesting)
         betweenLearnStepsForTesting();
     processor.midiLearnTarget.store(p);
@@ -183,7 +187,7 @@ void CContextMenu::learnDoneCallback()
 void CContextMenu::learnAbortedCallback()
 {
     // Clears the target, then restores once no block can still be capturing into it.
-    processor.abortMidiLearn(savedMapping);
+    processor.abortMidiLearn(savedMapping, savedEdited);
 }
 
 //==============================================================================

@@ -78,6 +78,7 @@ private:
     ZorvanVeltraneAudioProcessor& processor;
     int menuSerial = 0; // counts the menus built: a late close of an older menu must not store a newer one's fields
     MidiCcMapping savedMapping { 0, 0, 0, 0 }; // the learn target's mapping when the learn started
+    bool savedEdited = false;                   // and whether it was a change not saved yet
     juce::LookAndFeel_V4 menuLookAndFeel;
     std::unique_ptr<MidiLearnWindow> learnWindow;
     std::unique_ptr<SliderMenuEntry> ccEntry, channelEntry, minEntry, maxEntry;

@@ -130,6 +130,12 @@ void MainWindow::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff000000));
 void MainWindow::resized() {}
 
 //==============================================================================
+void MainWindow::settingChangedCallback(int index, int value)
+{
+    processor->setGlobalSetting(index, value); // the user's change: saved at close whatever the value
+    applyGlobalSetting(index, value);
+}
+
 void MainWindow::applyGlobalSetting(int index, int value)
 {
     if ((unsigned) index >= (unsigned) numGlobalSettings)

@@ -98,7 +98,7 @@ private:
     void openSettingsPanelCallback();
     void showAboutCallback();
     void editParameterChangedCallback(int index, float value);
-    void settingChangedCallback(int index, int value) { applyGlobalSetting(index, value); }
+    void settingChangedCallback(int index, int value);
     bool importMidiMapCallback(const juce::String& path);
     void exportMidiMapCallback(const juce::String& path);
     /** A map export (settings page or context menu) that wrote nothing is said,

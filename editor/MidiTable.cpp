@@ -31,7 +31,7 @@ void MidiTable::EditableTextCustomComponent::mouseDown(const juce::MouseEvent& e
 
 void MidiTable::EditableTextCustomComponent::textWasEdited()
 {
-    owner.commitEdit(row, columnId, getText());
+    owner.commitEdit(row, columnId, typedText);
 }
 
 void MidiTable::EditableTextCustomComponent::editorShown(juce::TextEditor* textEditor)
@@ -45,7 +45,8 @@ void MidiTable::EditableTextCustomComponent::editorShown(juce::TextEditor* textE
 
 void MidiTable::EditableTextCustomComponent::editorAboutToBeHidden(juce::TextEditor* textEditor)
 {
-    if (textEditor->getText().isEmpty())
+    typedText = textEditor->getText();
+    if (typedText.isEmpty())
         setText(owner.getText(columnId, row), juce::dontSendNotification);
 }
 
@@ -119,7 +120,10 @@ void MidiTable::commitEdit(int rowNumber, int columnId, const juce::String& text
     auto* e = rows[rowNumber];
     if (e == nullptr)
         return;
-    if (text.isNotEmpty())
+    // Every edit ends with the cell showing the row's value: the stored,
+    // clamped one, or the unchanged one after an empty edit, which stores nothing.
+    const bool stored = text.isNotEmpty();
+    if (stored)
     {
         const int v = parseCellValue(text, columnId);
         switch (columnId)
@@ -131,12 +135,9 @@ void MidiTable::commitEdit(int rowNumber, int columnId, const juce::String& text
             default: break;
         }
     }
-    // Every edit ends with the cell showing the row's value: the stored, clamped
-    // one, or the unchanged one after an empty edit (the label has taken the
-    // editor's empty text by now, after editorAboutToBeHidden put the value back).
     table.updateContent();
     table.repaint();
-    if (onEntryChanged)
+    if (stored && onEntryChanged)
         onEntryChanged(rowNumber, *e);
 }
 

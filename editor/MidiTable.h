@@ -40,6 +40,13 @@ public:
         MidiTable& owner;
         int row = 0;
         int columnId = 0;
+
+    private:
+        // What the editor held when it closed. On Return, focus loss and a
+        // click outside, the label takes the editor's text before it hides the
+        // editor and reports the edit after, by when an empty edit has been
+        // shown as the value again; the edit is what was typed.
+        juce::String typedText;
     };
 
     enum ColumnId { nameColumn = 1, channelColumn, ccColumn, minColumn, maxColumn };
@@ -58,7 +65,8 @@ public:
         up to the first other character (none gives 0); clamped to the column's range. */
     static int parseCellValue(const juce::String& text, int columnId);
 
-    /** Stores a typed value in a row's field and reports the row. */
+    /** Stores a typed value in a row's field and reports the row; an empty
+        text stores nothing and reports nothing. */
     void commitEdit(int rowNumber, int columnId, const juce::String& text);
 
     /** A committed cell edit: the row number (= parameter index) and a copy of the row. */

@@ -213,6 +213,23 @@ TEST_F(BankFile, LoadRefusesFilesOfTheWrongSizeOrMagicAndKeepsTheBank)
         EXPECT_EQ(bytesOf(p->getBankProgram(3)), before);
         EXPECT_EQ(p->getCurrentProgram(), 4);
     }
+
+    // A whole bank when its size is checked, another size by the time it is read.
+    for (const size_t sizeAtRead : { bankFileSize / 2, bankFileSize - 1, bankFileSize + 1 })
+    {
+        SCOPED_TRACE(sizeAtRead);
+        const auto whole = bankWith(3, programWith("Other", {}));
+        writeBytes(file, whole);
+        p->bankReadHookForTesting = [&] {
+            juce::MemoryBlock changed(sizeAtRead, true);
+            changed.copyFrom(whole.getData(), 0, juce::jmin(sizeAtRead, bankFileSize));
+            writeBytes(file, changed);
+        };
+        EXPECT_FALSE(p->loadBankFile(file.getFullPathName(), true));
+        p->bankReadHookForTesting = nullptr;
+        EXPECT_EQ(bytesOf(p->getBankProgram(3)), before);
+        EXPECT_EQ(p->getCurrentProgram(), 4);
+    }
     EXPECT_FALSE(p->loadBankFile(userFolder().getChildFile("missing.ZorvanBank").getFullPathName(), true));
     EXPECT_FALSE(p->loadBankFile("", true));
     EXPECT_FALSE(p->loadBankFile("relative/path.ZorvanBank", true));

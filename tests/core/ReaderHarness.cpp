@@ -165,8 +165,9 @@ void read(Reader reader, ZorvanVeltraneAudioProcessor& p, const uint8_t* data, s
             p.midiMap.setDefaults();
             writeFile(juce::File(p.midiMapFilePath), data, size);
             p.loadMidiMap(p.midiMapFilePath);
+            p.midiMap.clearEdited(); // as read at the start: only entry 0 is this instance's
             p.midiMap.set(0, { 5, 0, 0, 127 }); // something to save
-            p.saveMidiMap(p.midiMapFilePath);
+            p.saveMidiMapToDataFolder();
             p.loadMidiMap(p.midiMapFilePath);
             break;
         }
@@ -217,7 +218,7 @@ std::vector<juce::MemoryBlock> seedsFor(Reader reader, ZorvanVeltraneAudioProces
             else
             {
                 p.midiMap.setDefaults();
-                p.saveMidiMap(p.midiMapFilePath);
+                p.saveMidiMapToDataFolder();
             }
             juce::MemoryBlock m;
             file.loadFileAsData(m);

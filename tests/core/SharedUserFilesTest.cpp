@@ -193,6 +193,31 @@ TEST_F(SharedUserFiles, SettingsAndMapEntriesChangedInDifferentInstancesAreAllKe
     EXPECT_EQ(c->midiMap.get(1).channel, 3);
 }
 
+TEST_F(SharedUserFiles, ARefusedImportOfTheDataFoldersMapLeavesWhatWasReadAlone)
+{
+    openProcessor().reset(); // the map file exists
+    auto a = openProcessor();
+    a->midiMap.set(0, { 20, 0, 0, 127 });
+    a->midiMap.clearEdited(); // only what was read tells this change from the file's now
+
+    for (const char* content : { "", "<MIDIMAP", "<PRESET/>" }) // emptied, cut, or another document
+    {
+        SCOPED_TRACE(content);
+        writeBytes(mapFile(), text(content));
+        EXPECT_FALSE(a->loadMidiMap(a->midiMapFilePath));
+        EXPECT_EQ(a->midiMap.get(0).cc, 20);
+    }
+    mapFile().deleteFile();
+    {
+        auto b = openProcessor();
+        b->midiMap.set(5, { 45, 0, 0, 127 });
+    }
+    a.reset();
+    auto c = openProcessor();
+    EXPECT_EQ(c->midiMap.get(0).cc, 20) << "A's change is still A's to write";
+    EXPECT_EQ(c->midiMap.get(5).cc, 45);
+}
+
 TEST_F(SharedUserFiles, AnUnreadableFileIsKeptBesideTheNewOneAndTheUserIsTold)
 {
     auto wrongFirstByte = bankWith(5, programWith("Mine", {}));

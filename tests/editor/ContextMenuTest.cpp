@@ -67,9 +67,42 @@ struct Gate
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return isOpen; });
     }
+    /** False when the gate was still shut after `limit` (a test that would otherwise hang). */
+    bool waitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, limit, [this] { return isOpen; });
+    }
     std::mutex mutex;
     std::condition_variable changed;
     bool isOpen = false;
+};
+
+/** A host that holds the audio thread inside its parameter callback (a VST2
+    host hearing of an automated parameter may wait for its own GUI thread
+    there) until the test lets it go. */
+struct HostHoldingTheAudioThread : juce::AudioProcessorParameter::Listener
+{
+    HostHoldingTheAudioThread(ZorvanVeltraneAudioProcessor& p, int index) : parameter(*p.parameters[index])
+    {
+        parameter.addListener(this);
+    }
+    ~HostHoldingTheAudioThread() override
+    {
+        letGo.open();
+        parameter.removeListener(this);
+    }
+    void parameterValueChanged(int, float) override
+    {
+        holding.open();
+        // Never longer than this: without the bound a wrong wait would hang the run.
+        gaveUpHolding = !letGo.waitFor(std::chrono::seconds(20));
+    }
+    void parameterGestureChanged(int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    Gate holding, letGo;
+    std::atomic<bool> gaveUpHolding { false };
 };
 } // namespace
 
@@ -443,4 +476,67 @@ TEST(MidiLearn, AbortAndClosingTheEditorRestoreOnlyAfterACaptureUnderWayHasWritt
         sendController(*f.processor, 5, 30, 1); // the learn has ended
         EXPECT_EQ(f.processor->midiMap.get(19), original);
     }
+}
+
+TEST(MidiLearn, AbortGivesTheMappingBackAfterASecondWhenTheHostHoldsABlock)
+{
+    EditorFixture f;
+    const MidiCcMapping original { 7, 2, 10, 100 };
+    f.processor->midiMap.set(19, original);
+    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+
+    // The block captures controller 20 for the learn, then the host holds it
+    // in the callback for the parameter the new mapping moves.
+    HostHoldingTheAudioThread host(*f.processor, 19);
+    std::thread audio([&] { sendController(*f.processor, 3, 20, 100); });
+    host.holding.wait();
+    EXPECT_EQ(f.processor->midiMap.get(19).cc, 20);
+
+    click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
+    EXPECT_FALSE(host.letGo.isOpen) << "Abort returned while the block was still held";
+    EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
+    EXPECT_EQ(f.processor->midiMap.get(19), original);
+
+    host.letGo.open();
+    audio.join();
+    EXPECT_FALSE(host.gaveUpHolding);
+    EXPECT_EQ(f.processor->midiMap.get(19), original) << "the held block had written its capture before";
+}
+
+TEST(MidiLearn, AbortWaitsOnlyForTheBlocksBegunBeforeTheLearnEnded)
+{
+    EditorFixture f;
+    const MidiCcMapping original { 7, 2, 10, 100 };
+    f.processor->midiMap.set(19, original);
+    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+
+    // Block 1 reads the target and stops before it writes its capture. While
+    // Abort waits for it, it finishes, and block 2 begins (a host rendering
+    // back to back) and is held by the host on Modulation Depth (controller 1).
+    Gate captureReached, captureMayWrite;
+    f.processor->learnCaptureHookForTesting = [&] {
+        captureReached.open();
+        captureMayWrite.wait();
+    };
+    HostHoldingTheAudioThread host(*f.processor, 16);
+    std::thread first([&] { sendController(*f.processor, 3, 20, 100); });
+    std::thread second;
+    f.processor->blockWaitHookForTesting = [&] {
+        captureMayWrite.open();
+        first.join();
+        second = std::thread([&] { sendController(*f.processor, 1, 1, 64); });
+        host.holding.wait();
+    };
+    captureReached.wait();
+
+    click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
+    EXPECT_FALSE(host.letGo.isOpen) << "Abort returned while block 2 was still held";
+    EXPECT_EQ(f.processor->midiMap.get(19), original) << "given back after block 1's capture";
+
+    host.letGo.open();
+    second.join();
+    f.processor->learnCaptureHookForTesting = nullptr;
+    f.processor->blockWaitHookForTesting = nullptr;
+    EXPECT_FALSE(host.gaveUpHolding);
+    EXPECT_EQ(f.processor->midiMap.get(19), original);
 }

@@ -14,6 +14,7 @@ namespace
 SettingsPanel& openSettings(EditorFixture& f)
 {
     f.window().openSettingsPanelForTesting();
+    drainMessages(); // the table lays out its cells once, as before any user can reach them
     return *f.window().getSettingsPanel();
 }
 
@@ -32,7 +33,7 @@ MidiTable::EditableTextCustomComponent* cell(SettingsPanel& page, int column, in
     return dynamic_cast<MidiTable::EditableTextCustomComponent*>(table.getCellComponent(column, row));
 }
 
-/** Double-click opens the cell's editor; the text is typed and the editor closed (committing). */
+/** Double-click opens the cell's editor; the text is typed and Return ends the edit. */
 void typeIntoCell(MidiTable::EditableTextCustomComponent& c, const juce::String& typed)
 {
     c.showEditor();
@@ -40,7 +41,8 @@ void typeIntoCell(MidiTable::EditableTextCustomComponent& c, const juce::String&
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     editor->insertTextAtCaret(typed); // through the editor's input filter, as typing is
-    c.hideEditor(false);
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    drainMessages(); // the text editor posts its Return
 }
 } // namespace
 
@@ -230,26 +232,49 @@ TEST(MidiTable, ClickingACellSelectsItsRow)
     EXPECT_EQ(page.getMidiTable().getTable().getLastRowSelected(), 3);
 }
 
-TEST(MidiTable, AnEmptyEditLeavesTheCellShowingTheMapsValue)
+TEST(MidiTable, AnEmptyEditEndedByReturnOrFocusLossStoresNothingAndShowsTheValueAgain)
 {
     EditorFixture f;
+    ZV_REQUIRE_DESKTOP(f); // the cell's editor holds the keyboard focus, as a user's does
     auto& page = openSettings(f);
-    constexpr int row = 64; // rev_lev: controller 91, any channel
-    const struct { int column; const char* shown; } columns[] = {
-        { MidiTable::ccColumn, "91" }, { MidiTable::channelColumn, "OMNI" }, { MidiTable::maxColumn, "127" },
+    const struct { int row; int column; const char* shown; } cells[] = {
+        { 0, MidiTable::ccColumn, "Off" },        // Brass Filter Attack: no controller
+        { 64, MidiTable::channelColumn, "OMNI" }, // Reverb Level: any channel
+        { 64, MidiTable::ccColumn, "91" },
     };
-    for (const auto& c : columns)
-        for (const char* typed : { "", "abc" }) // text deleted, or only refused characters typed
-        {
-            SCOPED_TRACE(juce::String(c.column) + " '" + typed + "'");
-            auto* edited = cell(page, c.column, row);
-            ASSERT_NE(edited, nullptr);
-            edited->mouseDown(mouseEvent(*edited, { 5.0f, 5.0f })); // the row stays selected throughout
-            typeIntoCell(*edited, typed);
-            EXPECT_EQ(page.getMidiTable().getTable().getLastRowSelected(), row);
-            EXPECT_EQ(cell(page, c.column, row)->getText(), c.shown);
-            EXPECT_EQ(f.processor->midiMap.get(row), MidiMap::defaultFor(row));
-        }
+    for (const auto& c : cells)
+        for (const bool byReturn : { true, false })
+            for (const bool deleted : { true, false }) // the text deleted, or a refused character typed over it
+            {
+                SCOPED_TRACE(juce::String(c.shown) + (byReturn ? ", Return" : ", focus lost")
+                             + (deleted ? ", Backspace" : ", 'x' typed"));
+                auto* edited = cell(page, c.column, c.row);
+                ASSERT_NE(edited, nullptr);
+                edited->mouseDown(mouseEvent(*edited, { 5.0f, 5.0f })); // the row stays selected throughout
+                edited->showEditor();
+                auto* editor = edited->getCurrentTextEditor();
+                ASSERT_NE(editor, nullptr);
+                ASSERT_TRUE(editor->hasKeyboardFocus(false));
+                editor->selectAll();
+                editor->keyPressed(deleted ? juce::KeyPress(juce::KeyPress::backspaceKey) : juce::KeyPress('x', 0, 'x'));
+                EXPECT_TRUE(editor->isEmpty());
+                if (byReturn)
+                {
+                    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                }
+                else
+                {
+                    f.editor->getPeer()->handleFocusLoss(); // the user clicks another window
+                }
+                drainMessages(); // the text editor posts its Return and its focus loss
+                f.editor->getPeer()->handleFocusGain();
+
+                EXPECT_EQ(cell(page, c.column, c.row)->getCurrentTextEditor(), nullptr) << "the edit has ended";
+                EXPECT_EQ(cell(page, c.column, c.row)->getText(), c.shown);
+                EXPECT_EQ(page.getMidiTable().getTable().getLastRowSelected(), c.row);
+                EXPECT_EQ(f.processor->midiMap.get(c.row), MidiMap::defaultFor(c.row));
+                EXPECT_FALSE(f.processor->midiMap.isEdited(c.row)) << "nothing stored, so nothing to save";
+            }
 }
 
 TEST(SettingsPanel, ResetAndRestoreAskFirstAndChangeOneEntryOrAll)
