@@ -529,7 +529,8 @@ TEST(MidiLearn, AbortWaitsOnlyForTheBlocksBegunBeforeTheLearnEnded)
     };
     captureReached.wait();
 
-    click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
+    // What the learn window's Abort calls: true when it did not give up waiting.
+    EXPECT_TRUE(f.processor->abortMidiLearn(original, true));
     EXPECT_FALSE(host.letGo.isOpen) << "Abort returned while block 2 was still held";
     EXPECT_EQ(f.processor->midiMap.get(19), original) << "given back after block 1's capture";
 
