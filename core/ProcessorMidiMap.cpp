@@ -96,47 +96,38 @@ bool ZorvanVeltraneAudioProcessor::saveMidiMap(const juce::String& path)
     const juce::File file(path);
     const bool dataFolderFile = juce::File::isAbsolutePath(midiMapFilePath) && file == juce::File(midiMapFilePath);
 
-    // Over the data folder's own file, the export counts as saved: the marks
-    // are taken first, so an entry changed while it is written stays marked.
-    bool taken[numParameters] {};
-    if (dataFolderFile)
-        for (int i = 0; i < numParameters; ++i)
-            taken[i] = midiMap.takeEdited(i);
-    MidiCcMapping ours[numParameters];
-    for (int i = 0; i < numParameters; ++i)
-        ours[i] = midiMap.get(i);
-
-    const auto text = mapText(ours);
-    // A failed write keeps an earlier file whole; the shared file is not
-    // rewritten with identical content.
-    const bool written = (dataFolderFile && fileHolds(file, text)) || writeFileSafely(file, text);
-    if (dataFolderFile)
+    if (!dataFolderFile)
     {
+        MidiCcMapping ours[numParameters];
         for (int i = 0; i < numParameters; ++i)
-        {
-            if (written)
-                mapAsRead[i] = ours[i];
-            else if (taken[i])
-                midiMap.markEdited(i);
-        }
+            ours[i] = midiMap.get(i);
+        // A failed write keeps an earlier file whole.
+        return writeFileSafely(file, mapText(ours));
     }
-    return written;
+    // Over the data folder's own file: that file's save with every entry as
+    // this instance's, so the whole map is written and then counts as saved.
+    return mergeMidiMapIntoDataFolder(true);
 }
 
-bool ZorvanVeltraneAudioProcessor::saveMidiMapToDataFolder()
+bool ZorvanVeltraneAudioProcessor::saveMidiMapToDataFolder() { return mergeMidiMapIntoDataFolder(false); }
+
+bool ZorvanVeltraneAudioProcessor::mergeMidiMapIntoDataFolder(bool wholeMap)
 {
     if (midiMapFilePath.isEmpty() || !juce::File::isAbsolutePath(midiMapFilePath))
         return false;
-    bool taken[numParameters];
+    // The marks are taken before the values are read: an entry changed while
+    // the file is written stays marked for the next save.
+    bool taken[numParameters], ourEntries[numParameters];
     MidiCcMapping ours[numParameters];
     for (int i = 0; i < numParameters; ++i)
     {
         taken[i] = midiMap.takeEdited(i);
+        ourEntries[i] = wholeMap || taken[i];
         ours[i] = midiMap.get(i);
     }
 
     const bool saved = saveMerged(
-        juce::File(midiMapFilePath), ours, taken, mapAsRead,
+        juce::File(midiMapFilePath), ours, ourEntries, mapAsRead,
         [](const juce::XmlElement& root, MidiCcMapping* values) { return readMap(root, values); }, mapText,
         [this](const KeptCopy& copy) { addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed)); });
     if (!saved)

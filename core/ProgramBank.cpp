@@ -292,16 +292,12 @@ bool ZorvanVeltraneAudioProcessor::saveBankFile(const juce::String& path)
     if (!dataFolderFile)
         return writeBankSnapshot(path, snapshot.bytes);
 
-    // Over the data folder's own file: the whole bank too, and then it counts
-    // as saved. Identical content is not rewritten.
-    const bool identical = fileHolds(file, snapshot.bytes.getData(), snapshot.bytes.getSize());
-    if (!identical && !writeBankSnapshot(path, snapshot.bytes))
-    {
-        giveBackBankMarks(snapshot);
-        return false;
-    }
-    bankSaved(snapshot);
-    return true;
+    // Over the data folder's own file: that file's save with every record as
+    // this instance's, so the whole bank is written and then counts as saved
+    // (identical content is not rewritten, an unreadable file is kept first).
+    std::fill(std::begin(snapshot.changed), std::end(snapshot.changed), true);
+    snapshot.anyChanged = true;
+    return mergeBankIntoDataFolder(snapshot);
 }
 
 bool ZorvanVeltraneAudioProcessor::saveBankToDataFolder()

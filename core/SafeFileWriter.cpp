@@ -62,18 +62,3 @@ bool writeFileSafely(const juce::File& target, const juce::String& text)
     const char* utf8 = text.toRawUTF8();
     return writeFileSafely(target, utf8, std::strlen(utf8));
 }
-
-bool fileHolds(const juce::File& file, const void* data, size_t numBytes)
-{
-    if (!file.existsAsFile() || file.getSize() != (juce::int64) numBytes)
-        return false;
-    juce::MemoryBlock onDisk;
-    return file.loadFileAsData(onDisk) && onDisk.getSize() == numBytes
-           && (numBytes == 0 || std::memcmp(onDisk.getData(), data, numBytes) == 0);
-}
-
-bool fileHolds(const juce::File& file, const juce::String& text)
-{
-    const char* utf8 = text.toRawUTF8();
-    return fileHolds(file, utf8, std::strlen(utf8));
-}

@@ -20,10 +20,6 @@ bool replaceFileSafely(const juce::File& target, const juce::String& text);
 bool writeFileSafely(const juce::File& target, const void* data, size_t numBytes);
 bool writeFileSafely(const juce::File& target, const juce::String& text);
 
-/** True when the file holds exactly these bytes (read only when its size matches). */
-bool fileHolds(const juce::File& file, const void* data, size_t numBytes);
-bool fileHolds(const juce::File& file, const juce::String& text);
-
 /** True when an existing file is marked read-only (no write permission bit on
     POSIX, the read-only attribute on Windows), whoever the current user is. */
 bool isMarkedReadOnly(const juce::File& file);

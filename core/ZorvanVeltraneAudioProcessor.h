@@ -412,6 +412,9 @@ private:
     /** The data folder's file holds the snapshot's records now. Caller holds bankFileLock. */
     void bankSaved(const BankSnapshot& snapshot);
     void giveBackBankMarks(const BankSnapshot& snapshot); // caller holds bankFileLock only
+    /** The map's save into the data folder's file: the entries this instance
+        changed, or every entry (an export onto that file). */
+    bool mergeMidiMapIntoDataFolder(bool wholeMap);
 
     // updateHostDisplay is never called on the audio thread (JUCE's VST3 client
     // answers it with parameter edits): a program change there raises a flag
