@@ -218,6 +218,26 @@ TEST_F(SharedUserFiles, ARefusedImportOfTheDataFoldersMapLeavesWhatWasReadAlone)
     EXPECT_EQ(c->midiMap.get(5).cc, 45);
 }
 
+TEST_F(SharedUserFiles, AnExportOntoTheDataFoldersOwnUnreadableFileKeepsItAsideFirst)
+{
+    auto p = openProcessor();
+    const struct { const char* what; juce::File file; std::function<bool()> exportOnto; } cases[] = {
+        { "bank", bankFile(), [&] { return p->saveBankFile(p->bankFilePath); } },
+        { "map", mapFile(), [&] { return p->saveMidiMap(p->midiMapFilePath); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeBytes(c.file, text("damaged since the instance read it"));
+        EXPECT_TRUE(c.exportOnto());
+        const auto copies = keptCopies(c.file);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(fileBytes(copies[0]) == text("damaged since the instance read it"));
+        EXPECT_FALSE(fileBytes(c.file) == text("damaged since the instance read it"));
+    }
+    EXPECT_EQ(p->takeFileNotices().size(), 2);
+}
+
 TEST_F(SharedUserFiles, AnUnreadableFileIsKeptBesideTheNewOneAndTheUserIsTold)
 {
     auto wrongFirstByte = bankWith(5, programWith("Mine", {}));
