@@ -193,6 +193,31 @@ TEST_F(SharedUserFiles, SettingsAndMapEntriesChangedInDifferentInstancesAreAllKe
     EXPECT_EQ(c->midiMap.get(1).channel, 3);
 }
 
+TEST_F(SharedUserFiles, ALearnOfTheMappingAlreadyReadStillWinsOverAnotherInstancesEarlierSave)
+{
+    {
+        auto first = openProcessor();
+        first->midiMap.set(16, { 20, 3, 0, 127 });
+    }
+    auto a = openProcessor(); // reads controller 20 on channel 3 for Modulation Depth
+    {
+        auto b = openProcessor();
+        b->midiMap.set(16, { 21, 0, 0, 127 });
+    }
+
+    // A learns controller 20 on channel 3 again: the controller the user moved is A's choice.
+    a->midiLearnTarget = 16;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(3, 20, 64), 0);
+    renderBlock(*a, 64, midi);
+    a->midiLearnTarget = -1;
+    EXPECT_EQ(a->midiMap.get(16), (MidiCcMapping { 20, 3, 0, 127 }));
+    a.reset();
+
+    auto c = openProcessor();
+    EXPECT_EQ(c->midiMap.get(16), (MidiCcMapping { 20, 3, 0, 127 }));
+}
+
 TEST_F(SharedUserFiles, ARefusedImportOfTheDataFoldersMapLeavesWhatWasReadAlone)
 {
     openProcessor().reset(); // the map file exists
