@@ -236,6 +236,16 @@ TEST(ContextMenu, FieldsAreStoredOnlyWhenTheMenuClosesWithoutAChoiceAndAreClampe
     menuOf(f).buildParameterMenu(3);
     menuOf(f).handleMenuResult(3, 0);
     EXPECT_EQ(f.processor->midiMap.get(3), (MidiCcMapping { 127, 16, 0, 127 }));
+
+    // Fields left as they were are no edit: the entry stays another instance's
+    // to change in the shared map file. A moved field makes it this one's.
+    menuOf(f).buildParameterMenu(16);
+    menuOf(f).handleMenuResult(16, 0);
+    EXPECT_FALSE(f.processor->midiMap.isEdited(16));
+    menuOf(f).buildParameterMenu(16);
+    menuOf(f).getChannelEntry()->getSlider().setValue(5.0);
+    menuOf(f).handleMenuResult(16, 0);
+    EXPECT_TRUE(f.processor->midiMap.isEdited(16));
 }
 
 TEST(ContextMenu, UnassignAndDefaultAskAndActOnOneOrAll)
