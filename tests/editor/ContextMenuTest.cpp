@@ -78,6 +78,35 @@ struct Gate
     bool isOpen = false;
 };
 
+/** Stops the audio thread inside its next controller capture, after it read
+    the learn target and before it writes the mapping, until mayWrite opens. */
+struct HeldCapture
+{
+    explicit HeldCapture(ZorvanVeltraneAudioProcessor& p) : processor(p)
+    {
+        p.learnCaptureHookForTesting = [this] {
+            reached.open();
+            mayWrite.wait();
+        };
+    }
+    ~HeldCapture()
+    {
+        mayWrite.open();
+        processor.learnCaptureHookForTesting = nullptr;
+        processor.blockWaitHookForTesting = nullptr;
+    }
+    ZorvanVeltraneAudioProcessor& processor;
+    Gate reached, mayWrite;
+};
+
+/** A learn started on Master Volume (19), which was mapped to `learnedFrom`. */
+const MidiCcMapping learnedFrom { 7, 2, 10, 100 };
+void startLearnOnMasterVolume(EditorFixture& f)
+{
+    f.processor->midiMap.set(19, learnedFrom);
+    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+}
+
 /** A host that holds the audio thread inside its parameter callback (a VST2
     host hearing of an automated parameter may wait for its own GUI thread
     there) until the test lets it go. */
@@ -456,44 +485,33 @@ TEST(MidiLearn, AbortAndClosingTheEditorRestoreOnlyAfterACaptureUnderWayHasWritt
     {
         SCOPED_TRACE(closeEditor ? "editor closed" : "Abort");
         EditorFixture f;
-        const MidiCcMapping original { 7, 2, 10, 100 };
-        f.processor->midiMap.set(19, original);
-        menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+        startLearnOnMasterVolume(f);
 
-        // The audio thread stops inside its capture, after it read the target and
-        // before it writes the mapping; it goes on once the abort waits for it
-        // (or, where nothing waits, once the abort has returned).
-        Gate captureReached, captureMayWrite;
-        f.processor->learnCaptureHookForTesting = [&] {
-            captureReached.open();
-            captureMayWrite.wait();
-        };
-        f.processor->blockWaitHookForTesting = [&] { captureMayWrite.open(); };
+        // The capture goes on once the abort waits for it (or, where nothing
+        // waits, once the abort has returned).
+        HeldCapture capture(*f.processor);
+        f.processor->blockWaitHookForTesting = [&] { capture.mayWrite.open(); };
         std::thread audio([&] { sendController(*f.processor, 3, 20, 100); });
-        captureReached.wait();
+        capture.reached.wait();
 
         if (closeEditor)
             f.editor.reset();
         else
             click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
-        captureMayWrite.open();
+        capture.mayWrite.open();
         audio.join();
-        f.processor->learnCaptureHookForTesting = nullptr;
-        f.processor->blockWaitHookForTesting = nullptr;
 
         EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
-        EXPECT_EQ(f.processor->midiMap.get(19), original);
+        EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom);
         sendController(*f.processor, 5, 30, 1); // the learn has ended
-        EXPECT_EQ(f.processor->midiMap.get(19), original);
+        EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom);
     }
 }
 
 TEST(MidiLearn, AbortGivesTheMappingBackAfterASecondWhenTheHostHoldsABlock)
 {
     EditorFixture f;
-    const MidiCcMapping original { 7, 2, 10, 100 };
-    f.processor->midiMap.set(19, original);
-    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+    startLearnOnMasterVolume(f);
 
     // The block captures controller 20 for the learn, then the host holds it
     // in the callback for the parameter the new mapping moves.
@@ -505,49 +523,41 @@ TEST(MidiLearn, AbortGivesTheMappingBackAfterASecondWhenTheHostHoldsABlock)
     click(menuOf(f).getLearnWindow()->getAbortButton(), { 10.0f, 10.0f });
     EXPECT_FALSE(host.letGo.isOpen) << "Abort returned while the block was still held";
     EXPECT_EQ(f.processor->midiLearnTarget.load(), -1);
-    EXPECT_EQ(f.processor->midiMap.get(19), original);
+    EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom);
 
     host.letGo.open();
     audio.join();
     EXPECT_FALSE(host.gaveUpHolding);
-    EXPECT_EQ(f.processor->midiMap.get(19), original) << "the held block had written its capture before";
+    EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom) << "the held block had written its capture before";
 }
 
 TEST(MidiLearn, AbortWaitsOnlyForTheBlocksBegunBeforeTheLearnEnded)
 {
     EditorFixture f;
-    const MidiCcMapping original { 7, 2, 10, 100 };
-    f.processor->midiMap.set(19, original);
-    menuOf(f).handleMenuResult(19, CContextMenu::startLearnItem);
+    startLearnOnMasterVolume(f);
 
     // Block 1 reads the target and stops before it writes its capture. While
     // Abort waits for it, it finishes, and block 2 begins (a host rendering
     // back to back) and is held by the host on Modulation Depth (controller 1).
-    Gate captureReached, captureMayWrite;
-    f.processor->learnCaptureHookForTesting = [&] {
-        captureReached.open();
-        captureMayWrite.wait();
-    };
     HostHoldingTheAudioThread host(*f.processor, 16);
+    HeldCapture capture(*f.processor);
     std::thread first([&] { sendController(*f.processor, 3, 20, 100); });
     std::thread second;
     f.processor->blockWaitHookForTesting = [&] {
-        captureMayWrite.open();
+        capture.mayWrite.open();
         first.join();
         second = std::thread([&] { sendController(*f.processor, 1, 1, 64); });
         host.holding.wait();
     };
-    captureReached.wait();
+    capture.reached.wait();
 
     // What the learn window's Abort calls: true when it did not give up waiting.
-    EXPECT_TRUE(f.processor->abortMidiLearn(original, true));
+    EXPECT_TRUE(f.processor->abortMidiLearn(learnedFrom, true));
     EXPECT_FALSE(host.letGo.isOpen) << "Abort returned while block 2 was still held";
-    EXPECT_EQ(f.processor->midiMap.get(19), original) << "given back after block 1's capture";
+    EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom) << "given back after block 1's capture";
 
     host.letGo.open();
     second.join();
-    f.processor->learnCaptureHookForTesting = nullptr;
-    f.processor->blockWaitHookForTesting = nullptr;
     EXPECT_FALSE(host.gaveUpHolding);
-    EXPECT_EQ(f.processor->midiMap.get(19), original);
+    EXPECT_EQ(f.processor->midiMap.get(19), learnedFrom);
 }
