@@ -50,15 +50,20 @@ bool replaceFileSafely(const juce::File& target, const juce::String& text)
     return replaceFileSafely(target, utf8, std::strlen(utf8));
 }
 
+namespace
+{
+bool makeParentFolder(const juce::File& target)
+{
+    return target != juce::File() && target.getParentDirectory().createDirectory().wasOk();
+}
+} // namespace
+
 bool writeFileSafely(const juce::File& target, const void* data, size_t numBytes)
 {
-    if (target == juce::File() || !target.getParentDirectory().createDirectory().wasOk())
-        return false;
-    return replaceFileSafely(target, data, numBytes);
+    return makeParentFolder(target) && replaceFileSafely(target, data, numBytes);
 }
 
 bool writeFileSafely(const juce::File& target, const juce::String& text)
 {
-    const char* utf8 = text.toRawUTF8();
-    return writeFileSafely(target, utf8, std::strlen(utf8));
+    return makeParentFolder(target) && replaceFileSafely(target, text);
 }

@@ -4,6 +4,8 @@
 #include "EditorTestSupport.h"
 
 #include "MapDialogs.h"
+#include "MidiTable.h"
+#include "SettingsPanel.h"
 
 namespace zvtest
 {
@@ -58,6 +60,35 @@ struct ScopedFileChoice
     bool lastForSaving = false;
     juce::File lastProposed;
 };
+
+/** Opens the settings page and lets its table lay out its cells, as they are
+    before any user can reach them. */
+inline SettingsPanel& openSettings(EditorFixture& f)
+{
+    f.window().openSettingsPanelForTesting();
+    drainMessages();
+    return *f.window().getSettingsPanel();
+}
+
+/** The in-place editor of a map table cell, scrolled into view. */
+inline MidiTable::EditableTextCustomComponent* cell(SettingsPanel& page, int column, int row)
+{
+    auto& table = page.getMidiTable().getTable();
+    table.scrollToEnsureRowIsOnscreen(row);
+    return dynamic_cast<MidiTable::EditableTextCustomComponent*>(table.getCellComponent(column, row));
+}
+
+/** Double-click opens the cell's editor; the text replaces the cell's and Return ends the edit. */
+inline void typeIntoCell(MidiTable::EditableTextCustomComponent& c, const juce::String& typed)
+{
+    c.showEditor();
+    auto* editor = c.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insertTextAtCaret(typed); // through the editor's input filter, as typing is
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    drainMessages(); // the text editor posts its Return
+}
 
 /** A right-button mouse event on `target`, as the context menu receives it. */
 inline juce::MouseEvent rightClickOn(juce::Component& target)

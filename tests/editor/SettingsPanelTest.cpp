@@ -11,38 +11,12 @@ using namespace zvtest;
 
 namespace
 {
-SettingsPanel& openSettings(EditorFixture& f)
-{
-    f.window().openSettingsPanelForTesting();
-    drainMessages(); // the table lays out its cells once, as before any user can reach them
-    return *f.window().getSettingsPanel();
-}
-
 /** One controller message through processBlock. */
 void sendController(ZorvanVeltraneAudioProcessor& p, int channel, int cc, int value)
 {
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::controllerEvent(channel, cc, value), 0);
     renderRms(p, midi, 64);
-}
-
-MidiTable::EditableTextCustomComponent* cell(SettingsPanel& page, int column, int row)
-{
-    auto& table = page.getMidiTable().getTable();
-    table.scrollToEnsureRowIsOnscreen(row);
-    return dynamic_cast<MidiTable::EditableTextCustomComponent*>(table.getCellComponent(column, row));
-}
-
-/** Double-click opens the cell's editor; the text is typed and Return ends the edit. */
-void typeIntoCell(MidiTable::EditableTextCustomComponent& c, const juce::String& typed)
-{
-    c.showEditor();
-    auto* editor = c.getCurrentTextEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    editor->insertTextAtCaret(typed); // through the editor's input filter, as typing is
-    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    drainMessages(); // the text editor posts its Return
 }
 } // namespace
 

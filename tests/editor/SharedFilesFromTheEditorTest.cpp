@@ -62,27 +62,12 @@ int valueInFile(const juce::File& file, const char* id, const char* attribute)
 }
 int ccInMapFile(const char* id) { return valueInFile(mapFile(), id, "CC"); }
 
-SettingsPanel& openSettings(EditorFixture& f)
+/** Types into the controller cell of a map table row and presses Return. */
+void typeController(SettingsPanel& page, int row, const juce::String& typed)
 {
-    f.window().openSettingsPanelForTesting();
-    drainMessages(); // the table lays out its cells once, as before any user can reach them
-    return *f.window().getSettingsPanel();
-}
-
-/** Double-click opens the cell's editor; the text replaces the cell's and Return ends the edit. */
-void typeIntoCellAndPressReturn(SettingsPanel& page, int column, int row, const juce::String& typed)
-{
-    auto& table = page.getMidiTable().getTable();
-    table.scrollToEnsureRowIsOnscreen(row);
-    auto* cell = dynamic_cast<MidiTable::EditableTextCustomComponent*>(table.getCellComponent(column, row));
-    ASSERT_NE(cell, nullptr);
-    cell->showEditor();
-    auto* editor = cell->getCurrentTextEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    editor->insertTextAtCaret(typed);
-    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    drainMessages(); // the text editor posts its Return
+    auto* c = cell(page, MidiTable::ccColumn, row);
+    ASSERT_NE(c, nullptr);
+    typeIntoCell(*c, typed);
 }
 
 /** The map page's buttons: 0 Import, 1 Export, 2 Reset Selected, 3 Reset All,
@@ -186,7 +171,7 @@ TEST(SharedFilesFromTheEditor, AMapExportThatFindsTheDataFoldersFileIdenticalCou
     TopBarFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
     auto& page = openSettings(f);
-    typeIntoCellAndPressReturn(page, MidiTable::ccColumn, 0, "20");
+    typeController(page, 0, "20");
     {
         auto b = anotherInstance();
         b->midiMap.set(0, { 20, 0, 0, 127 });
@@ -254,8 +239,8 @@ TEST(SharedFilesFromTheEditor, AMapEntrySetToWhatWasReadStillWinsOverAnotherInst
     const struct { const char* what; int row; const char* id; int ours; std::function<void(EditorFixture&, SettingsPanel&)> act; } cases[] = {
         { "typed, then typed back", 16, "mod_dep", 1,
           [](EditorFixture&, SettingsPanel& page) {
-              typeIntoCellAndPressReturn(page, MidiTable::ccColumn, 16, "5");
-              typeIntoCellAndPressReturn(page, MidiTable::ccColumn, 16, "1");
+              typeController(page, 16, "5");
+              typeController(page, 16, "1");
           } },
         { "Reset Selected", 0, "flt_atk", -1,
           [](EditorFixture&, SettingsPanel& page) {
@@ -336,7 +321,9 @@ TEST(SharedFilesFromTheEditor, ASettingChangedAndChangedBackWinsOverAnEarlierSav
 
         EXPECT_EQ(valueInFile(settingsFile(), "glb_stt", "Value"), 1);
         if (!otherInstanceSavedFirst)
+        {
             EXPECT_EQ(settingsFile().getLastModificationTime(), before) << "the file already held it: not rewritten";
+        }
     }
 }
 
@@ -346,7 +333,7 @@ TEST(SharedFilesFromTheEditor, ARefusedImportOfTheDataFoldersMapKeepsTheEditsNot
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
     auto& page = openSettings(f);
     anotherInstance().reset(); // the map file exists
-    typeIntoCellAndPressReturn(page, MidiTable::ccColumn, 0, "20");
+    typeController(page, 0, "20");
 
     ASSERT_TRUE(mapFile().replaceWithData("", 0)); // emptied
     {
