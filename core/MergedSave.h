@@ -4,12 +4,30 @@
 // over it. Used for the settings file and the MIDI map. Not for the audio thread.
 
 #include <algorithm>
+#include <optional>
 
 #include <juce_core/juce_core.h>
 
 #include "SafeFileWriter.h"
+#include "SharedFileLock.h"
 #include "UnreadableFiles.h"
 #include "UntrustedXml.h"
+
+enum class MergedFileState { missing, readable, unreadable };
+
+/** Reads `file` into `values` (and its bytes into `bytes`) with `read`. */
+template <typename Value, typename Read>
+MergedFileState readMergedFile(const juce::File& file, Value* values, Read& read, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    if (!holdsAnything(file))
+        return MergedFileState::missing;
+    const auto root = parseUntrustedXmlFile(file);
+    if (root == nullptr || !read(*root, values))
+        return MergedFileState::unreadable;
+    file.loadFileAsData(bytes);
+    return MergedFileState::readable;
+}
 
 /** Writes `ours` to `file`, merged with what the file holds now.
     An item is this instance's to write when `edited` marks it (an explicit
@@ -35,31 +53,42 @@ bool saveMerged(const juce::File& file, const Value (&ours)[count], const bool (
         anyMine = anyMine || mine[i];
     }
 
+    // From the read of the file to the rename of the new copy no other
+    // instance's save of it may run, or the later rename would drop what the
+    // earlier one wrote. An instance with nothing of its own reads only.
+    std::optional<SharedFileLock> lock;
+    if (anyMine)
+        lock.emplace(file);
+
     Value merged[count];
     std::copy(ours, ours + count, merged);
+    Value theirs[count];
+    std::copy(asRead, asRead + count, theirs);
     juce::MemoryBlock onDisk;
-    if (holdsAnything(file))
+    auto state = readMergedFile(file, theirs, read, onDisk);
+    if (!anyMine && state != MergedFileState::readable)
     {
-        Value theirs[count];
+        // Missing or unreadable: ours goes in its place, read again under the lock.
+        lock.emplace(file);
         std::copy(asRead, asRead + count, theirs);
-        const auto root = parseUntrustedXmlFile(file);
-        if (root != nullptr && read(*root, theirs))
-        {
-            if (!anyMine)
-                return true;
-            for (int i = 0; i < count; ++i)
-                if (!mine[i])
-                    merged[i] = theirs[i];
-            file.loadFileAsData(onDisk);
-        }
-        else
-        {
-            const auto copy = keepUnreadableCopy(file);
-            if (copy.file == juce::File())
-                return false; // never replace what could not be kept
-            if (copy.isNew)
-                onKept(copy);
-        }
+        state = readMergedFile(file, theirs, read, onDisk);
+    }
+
+    if (state == MergedFileState::readable)
+    {
+        if (!anyMine)
+            return true;
+        for (int i = 0; i < count; ++i)
+            if (!mine[i])
+                merged[i] = theirs[i];
+    }
+    else if (state == MergedFileState::unreadable)
+    {
+        const auto copy = keepUnreadableCopy(file);
+        if (copy.file == juce::File())
+            return false; // never replace what could not be kept
+        if (copy.isNew)
+            onKept(copy);
     }
 
     const juce::String text = toText(merged);

@@ -16,6 +16,7 @@
 
 #include "ProgramFields.h"
 #include "SafeFileWriter.h"
+#include "SharedFileLock.h"
 #include "UnreadableFiles.h"
 
 #if ZV_HAS_BINARY_DATA
@@ -23,6 +24,7 @@
 #endif
 
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -192,10 +194,10 @@ bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
     return written;
 }
 
-void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
+bool ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
 {
     if (a < 0 || a >= numPrograms || b < 0 || b >= numPrograms)
-        return;
+        return false;
 
     std::lock_guard<std::mutex> fileLock(bankFileLock);
     BankSnapshot snapshot;
@@ -205,7 +207,7 @@ void ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
         bankEdited[a] = bankEdited[b] = true;
         snapshot = snapshotBankChanges();
     }
-    mergeBankIntoDataFolder(snapshot);
+    return mergeBankIntoDataFolder(snapshot);
 }
 
 //==============================================================================
@@ -352,12 +354,32 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
         return false;
     const juce::File file(bankFilePath);
 
+    // From the read of the file to the rename of the new copy no other
+    // instance's save of it may run, or the later rename would drop what the
+    // earlier one wrote (core/USER-FILES.md). An instance that changed nothing
+    // reads only.
+    std::optional<SharedFileLock> lock;
+    if (snapshot.anyChanged)
+        lock.emplace(file);
+
     juce::MemoryBlock onDisk;
-    const bool exists = holdsAnything(file);
-    const bool readable = exists && file.getSize() == (juce::int64) bankFileSize && file.loadFileAsData(onDisk)
-                          && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
-    if (readable && !snapshot.anyChanged)
-        return true; // nothing of this instance's to write
+    bool exists = false, readable = false;
+    const auto readFile = [&] {
+        onDisk.reset();
+        exists = holdsAnything(file);
+        readable = exists && file.getSize() == (juce::int64) bankFileSize && file.loadFileAsData(onDisk)
+                   && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
+    };
+    readFile();
+    if (!snapshot.anyChanged)
+    {
+        if (readable)
+            return true; // nothing of this instance's to write
+        lock.emplace(file); // the bank goes in its place: read again under the lock
+        readFile();
+        if (readable)
+            return true;
+    }
 
     juce::MemoryBlock merged = snapshot.bytes;
     if (readable)

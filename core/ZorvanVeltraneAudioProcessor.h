@@ -175,8 +175,10 @@ public:
     std::function<void()> bankReadHookForTesting;
 
     /** Exchanges bank slots a and b (0..127) and saves the bank file; the current
-        program number, the edit buffer and the parameters are left alone. */
-    void swapPrograms(int a, int b);
+        program number, the edit buffer and the parameters are left alone. False
+        when the bank file could not be written (the swap stays in memory and is
+        written at the next save) or a slot is out of range. */
+    bool swapPrograms(int a, int b);
 
     // Program and bank files chosen by the user (message thread).
     bool importProgramFile(const juce::String& path);

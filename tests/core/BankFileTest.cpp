@@ -396,8 +396,12 @@ TEST_F(BankFile, AFailedSaveOfTheDataFolderBankLeavesThePreviousFileWhole)
     EXPECT_FALSE(p->storeProgram(5, "Not saved")) << "the failed write is reported";
     EXPECT_EQ(fileBytes(bankFile()), before);
     EXPECT_EQ(p->getProgramName(5), "Not saved");
-    EXPECT_EQ(dataFolder().findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
-              1) << "no temporary file is left behind";
+    juce::StringArray files;
+    for (const auto& f : dataFolder().findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        files.add(f.getFileName());
+    files.sort(false);
+    EXPECT_EQ(files.joinIntoString(" "), ".Veltrane_DefaultBank.ZorvanBank.lock Veltrane_DefaultBank.ZorvanBank")
+        << "no temporary file is left behind, only the bank's save lock file";
     bankFile().setReadOnly(false);
 }
 

@@ -1,6 +1,10 @@
 // Test runner for processor-level tests: every run gets its own HOME, so the
 // plug-in's data folder (~/.config/Zorvan/ZorvanVeltrane on Linux) is a fresh
-// temporary folder and a developer's real files are never touched.
+// temporary folder and a developer's real files are never touched. Started by
+// a test as another process ("--zv-child"), it keeps the parent's HOME and
+// runs that child mode instead (ChildProcesses.h).
+#include "ChildProcesses.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -10,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    if (const int child = zvtest::runChildMode(argc, argv); child >= 0)
+        return child;
+
     std::string home = "/tmp/zv-core-tests-XXXXXX";
     if (mkdtemp(home.data()) == nullptr)
         return 2;

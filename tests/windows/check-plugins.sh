@@ -3,8 +3,9 @@
 # mingw's objdump, then under Wine loading, identity, data folder, rendering
 # and state, through a bare LoadLibrary probe and through JUCE's own hosting
 # (zv_testhost); that both formats render the same samples (and, with
-# ZV_LINUX_BUILD set, the same as the Linux VST3); and that each editor opens
-# and paints. Prints one line per check and "N passed, N failed"; exits
+# ZV_LINUX_BUILD set, the same as the Linux VST3); that hosts in separate
+# processes closing at the same moment keep each other's renamed programs; and
+# that each editor opens and paints. Prints one line per check and "N passed, N failed"; exits
 # non-zero when any check failed.
 #
 #   tests/windows/check-plugins.sh <artefacts> <zv_testhost.exe> <zv_dllprobe.exe> [<zv_editorcheck.exe>]
@@ -228,6 +229,51 @@ if [[ -n ${ZV_LINUX_BUILD:-} && -s $vst3_wav ]]; then
     fail "$name" "the Linux render failed: $(tail -1 "$work/render-linux")"
   fi
 fi
+
+# --- Hosts closing together on one data folder ---------------------------------------
+
+# Two hosts, each in a process of its own, rename a program each (VST2) and
+# close at the same moment, five times: every renamed program must be in the
+# bank file, as each save holds the file's lock from its read to its rename.
+# The names carry this run's own mark (the Wine prefix outlives the run) and
+# stay within the 24 characters that JUCE's VST2 hosting passes on.
+program_name_in_bank() { # <bank file> <slot>
+  dd if="$1" bs=1 skip=$(($2 * 6696 + 8)) count=127 2>/dev/null | tr '\0' '\n' | head -n 1
+}
+bank_file=$data_folder/Veltrane_DefaultBank.ZorvanBank
+name="two hosts closing at the same moment keep both renamed programs (5 rounds)"
+problems=()
+mark=$RANDOM$RANDOM
+for round in 1 2 3 4 5; do
+  go=$work/go-$round
+  pids=()
+  for host in 0 1; do
+    out=$work/close-$round-$host
+    zv_wine_run "$testhost" rename-and-close "$(zv_winpath "$vst2_dll")" --program $((20 + host)) \
+      --name "H$host r$round $mark" --go "$(zv_winpath "$go")" >"$out" 2>"$out.err" &
+    pids+=($!)
+  done
+  for _ in $(seq 1 1200); do # each host says "ready" once its program is renamed
+    ready=0
+    for host in 0 1; do grep -q '^ready' "$work/close-$round-$host" 2>/dev/null && ready=$((ready + 1)); done
+    ((ready == 2)) && break
+    sleep 0.1
+  done
+  touch "$go"
+  for pid in "${pids[@]}"; do wait "$pid" || problems+=("round $round: a host failed"); done
+  for host in 0 1; do
+    if ! tr -d '\r' <"$work/close-$round-$host" | grep -qx closed; then
+      problems+=("round $round: host $host did not close")
+      cat "$work/close-$round-$host" "$work/close-$round-$host.err" | tr -d '\r' | sed 's/^/       | /' | head -20
+    fi
+    got=$(program_name_in_bank "$bank_file" $((20 + host)))
+    [[ $got == "H$host r$round $mark" ]] || problems+=("round $round: program $((20 + host)) is \"$got\"")
+  done
+done
+((${#problems[@]})) && fail "$name" "${problems[*]}" || pass "$name"
+ls -A "$data_folder" | grep -qx '.Veltrane_DefaultBank.ZorvanBank.lock' \
+  && pass "the bank's save lock file lies in the data folder" \
+  || fail "the bank's save lock file lies in the data folder" "found: $(ls -A "$data_folder" | paste -sd' ')"
 
 # --- The editor in a window ------------------------------------------------------------
 

@@ -34,6 +34,8 @@
 //   zv_testhost headroom <plugin> [options]
 //       The six-note chord's peak per program and the highest safe master
 //       volume (ChordHeadroom.cpp).
+//   zv_testhost rename-and-close <plugin> --program N --name TEXT --go FILE
+//       Renames a program, then closes when FILE appears (RenameAndClose.cpp).
 
 #include "ChordHeadroom.h"
 
@@ -645,6 +647,7 @@ int main(int argc, char** argv)
     else if (args.size() >= 3 && args[1] == "learn") result = learnFromEditor(formats, args);
     else if (args.size() >= 3 && args[1] == "headroom")
         result = headroom(formats, args);
+    else if (args.size() >= 3 && args[1] == "rename-and-close") { int renameAndClose(juce::AudioPluginFormatManager&, const juce::StringArray&); result = renameAndClose(formats, args); } // RenameAndClose.cpp
     else if (args.size() >= 3 && args[1] == "churn") { int churn(juce::AudioPluginFormatManager&, const juce::StringArray&); result = churn(formats, args); } // Churn.cpp
     else
         result = fail("usage: zv_testhost info <plugin> | render <plugin> <out.wav> [options]"

@@ -1,0 +1,160 @@
+#include "SharedFileLock.h"
+
+#include <map>
+#include <string>
+#include <thread>
+
+#if JUCE_WINDOWS
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
+std::atomic<int> SharedFileLock::waitLimitMsDefault { SharedFileLock::waitLimitMs };
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr auto pollInterval = std::chrono::milliseconds(2); // another process's lock is asked for again this often
+
+bool pastDeadline(Clock::time_point deadline) { return Clock::now() >= deadline; }
+} // namespace
+
+std::shared_ptr<SharedFileLock::ProcessGate> SharedFileLock::gateFor(const juce::File& lockFile)
+{
+    // The gates stay: a data folder has three shared files.
+    static std::mutex registryLock;
+    static std::map<std::string, std::shared_ptr<ProcessGate>> registry;
+
+    auto key = lockFile.getFullPathName();
+#if JUCE_WINDOWS
+    key = key.toLowerCase(); // one file, however its path is spelled
+#endif
+    const std::lock_guard<std::mutex> lock(registryLock);
+    auto& gate = registry[key.toStdString()];
+    if (gate == nullptr)
+        gate = std::make_shared<ProcessGate>();
+    return gate;
+}
+
+bool SharedFileLock::ProcessGate::enter(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!left.wait_until(lock, deadline, [this] { return !taken; }))
+        return false;
+    taken = true;
+    return true;
+}
+
+void SharedFileLock::ProcessGate::leave()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        taken = false;
+    }
+    left.notify_one();
+}
+
+juce::File SharedFileLock::lockFileFor(const juce::File& file)
+{
+    return file.getSiblingFile("." + file.getFileName() + ".lock");
+}
+
+SharedFileLock::SharedFileLock(const juce::File& file, int waitLimit)
+{
+    if (file == juce::File())
+        return;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(juce::jmax(0, waitLimit));
+    const auto lockFile = lockFileFor(file);
+
+    // Threads of this process first: the system's lock alone may not keep
+    // them apart (on some file systems flock is per process).
+    inProcess = gateFor(lockFile);
+    inProcessHeld = inProcess->enter(deadline);
+    if (!inProcessHeld)
+        return;
+
+    // The folder may not exist yet: the first save makes it.
+    if (!lockFile.getParentDirectory().createDirectory().wasOk())
+        return;
+    systemLockHeld = takeSystemLock(lockFile, deadline);
+}
+
+#if JUCE_WINDOWS
+bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_point deadline)
+{
+    // A lock belongs to its handle: another handle, in this process or any
+    // other, waits; the system drops it when the process ends.
+    const auto h = CreateFileW(lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    handle = h;
+    for (;;)
+    {
+        OVERLAPPED start {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start))
+            return true;
+        if (pastDeadline(deadline))
+            return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+SharedFileLock::~SharedFileLock()
+{
+    if (handle != nullptr)
+    {
+        if (systemLockHeld)
+        {
+            OVERLAPPED start {};
+            UnlockFileEx(handle, 0, 1, 0, &start);
+        }
+        CloseHandle(handle);
+    }
+    if (inProcessHeld)
+        inProcess->leave();
+}
+#else
+bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_point deadline)
+{
+    // flock belongs to this open file description: another one, in this
+    // process or any other, waits; it ends when the descriptor is closed,
+    // also by the death of the process. Unlike fcntl's locks it is not lost
+    // when some other descriptor of the file is closed. Read-only access is
+    // enough to lock, and close-on-exec keeps it from a started program.
+    int fd;
+    do
+        fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    descriptor = fd;
+    for (;;)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (pastDeadline(deadline))
+            return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+SharedFileLock::~SharedFileLock()
+{
+    if (descriptor >= 0)
+        ::close(descriptor); // drops the lock
+    if (inProcessHeld)
+        inProcess->leave();
+}
+#endif
