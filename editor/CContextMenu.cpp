@@ -118,8 +118,13 @@ void CContextMenu::handleMenuResult(int p, int result)
             m.minValue = minEntry->getIntValue();
             m.maxValue = maxEntry->getIntValue();
             // Fields left as they were are no edit: the entry stays another
-            // instance's to change in the shared map file.
-            if (m != processor.midiMap.get(p))
+            // instance's to change in the shared map file. They are compared
+            // with the entry as they show it, so an entry outside their ranges
+            // (a hand-edited file) is not clamped by a glance at the menu.
+            const auto entry = processor.midiMap.get(p);
+            const MidiCcMapping shown { ccEntry->shownValueOf(entry.cc), channelEntry->shownValueOf(entry.channel),
+                                        minEntry->shownValueOf(entry.minValue), maxEntry->shownValueOf(entry.maxValue) };
+            if (m != shown)
                 processor.midiMap.set(p, m);
             break;
         }

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BankNotWrittenMessage.h"
 #include "OpenGlAvailability.h"
 
 #include "EditorImages.h"
@@ -132,8 +133,23 @@ void MainWindow::resized() {}
 //==============================================================================
 void MainWindow::settingChangedCallback(int index, int value)
 {
+    if ((unsigned) index >= (unsigned) numGlobalSettings)
+        return;
+    // The switches also report hover and press changes with the value they
+    // show: that is no change of the user's, and it must not claim the
+    // setting in the shared settings file.
+    if (value == shownSettingValue(index))
+        return;
     processor->setGlobalSetting(index, value); // the user's change: saved at close whatever the value
     applyGlobalSetting(index, value);
+}
+
+int MainWindow::shownSettingValue(int index) const
+{
+    // What the setting's control shows for the stored value: a switch shows
+    // any value above 0 as on (a hand-edited file may hold 5).
+    const int value = processor->globalSettings[index].load();
+    return globalSettingTable[index].maxValue == 1 ? (value > 0 ? 1 : 0) : value;
 }
 
 void MainWindow::applyGlobalSetting(int index, int value)
@@ -277,7 +293,13 @@ void MainWindow::selectProgramCallback(int slot)
     processor->setCurrentProgram(slot);
 }
 
-void MainWindow::swapProgramsCallback(int a, int b) { processor->swapPrograms(a, b); }
+void MainWindow::swapProgramsCallback(int a, int b)
+{
+    // The swap stays in memory and is written at the next save; a failed write is said.
+    if (!processor->swapPrograms(a, b))
+        showBankNotWritten(messageDialog, "Programs " + juce::String(a) + " and " + juce::String(b) + " were swapped",
+                           "The swap");
+}
 
 bool MainWindow::importProgramsCallback(const juce::StringArray& files, int firstSlot)
 {

@@ -99,6 +99,7 @@ private:
     void showAboutCallback();
     void editParameterChangedCallback(int index, float value);
     void settingChangedCallback(int index, int value);
+    int shownSettingValue(int index) const;
     bool importMidiMapCallback(const juce::String& path);
     void exportMidiMapCallback(const juce::String& path);
     /** A map export (settings page or context menu) that wrote nothing is said,

@@ -22,6 +22,11 @@ public:
 
     /** The current value, truncated to an integer. */
     int getIntValue() const { return (int) slider->getValue(); }
+    /** What the field shows for `value`: the value limited to its range. */
+    int shownValueOf(int value) const
+    {
+        return juce::jlimit((int) slider->getMinimum(), (int) slider->getMaximum(), value);
+    }
     juce::Slider& getSlider() noexcept { return *slider; }
 
 private:

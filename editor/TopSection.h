@@ -118,7 +118,6 @@ private:
     void writeRightClickedCallback();
     void programNameEditedCallback();
     void writeLocationChosenCallback(int result);
-    void showBankWriteFailure(const juce::String& whatWasDone);
     void showMessage(const juce::String& title, const juce::String& text, const juce::String& primaryText);
     void askQuestion(const juce::String& title, const juce::String& text, void (TopSection::*answer)(int));
     void showMenu(juce::PopupMenu menu, void (TopSection::*chosen)(int));

@@ -3,6 +3,7 @@
 // three reset questions. Each answer acts on the program current when it is given.
 #include "TopSection.h"
 
+#include "BankNotWrittenMessage.h"
 #include "InnerDialog.h"
 #include "ZorvanVeltraneAudioProcessor.h"
 
@@ -33,18 +34,10 @@ void TopSection::writeProgram(int slot, bool showMessage)
     const bool written = processor->storeProgram(slot, name);
     const auto whatWasDone = "Program <<" + name + ">> Stored to location n. " + juce::String(slot);
 
-    if (!written)
-        showBankWriteFailure(whatWasDone); // also without showMessage: a lost store is never silent
+    if (!written) // said also without showMessage: a lost store is never silent
+        showBankNotWritten(*messageDialog, whatWasDone, "The program");
     else if (showMessage)
         messageDialog->show("Program stored.", whatWasDone, "OK|1000", "CANCEL", nullptr);
-}
-
-void TopSection::showBankWriteFailure(const juce::String& whatWasDone)
-{
-    messageDialog->show("Bank file not written!",
-                        whatWasDone + ",\nbut the bank file could not be written.\n\n"
-                                      "The program is kept in memory only.",
-                        "OK", "CANCEL", nullptr);
 }
 
 void TopSection::randomizeParameters(int group)
@@ -92,9 +85,7 @@ void TopSection::resetBankCallback(int result)
     const bool written = processor->initBank();
     refreshProgramName({});
     if (!written)
-        messageDialog->show("Bank file not written!",
-                            "The bank was reset,\nbut the bank file could not be written.\n\nThe bank is kept in memory only.",
-                            "OK", "CANCEL", nullptr);
+        showBankNotWritten(*messageDialog, "The bank was reset", "The bank");
 }
 
 void TopSection::reloadFactoryBankCallback(int result)
@@ -104,8 +95,5 @@ void TopSection::reloadFactoryBankCallback(int result)
     const bool written = processor->reloadFactoryBank();
     refreshProgramName({});
     if (!written)
-        messageDialog->show("Bank file not written!",
-                            "The factory bank was reloaded,\nbut the bank file could not be written.\n\n"
-                            "The bank is kept in memory only.",
-                            "OK", "CANCEL", nullptr);
+        showBankNotWritten(*messageDialog, "The factory bank was reloaded", "The bank");
 }

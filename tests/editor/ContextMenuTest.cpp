@@ -261,10 +261,20 @@ TEST(ContextMenu, FieldsAreStoredOnlyWhenTheMenuClosesWithoutAChoiceAndAreClampe
     menuOf(f).handleMenuResult(3, CContextMenu::saveMapItem);
     EXPECT_EQ(f.processor->midiMap.get(3).channel, 0);
 
-    f.processor->midiMap.set(3, { 300, 40, -2, 999 }); // as a hand-edited map file may hold
+    // An entry outside the fields' ranges, as a hand-edited map file may hold:
+    // the fields show it clamped; closed unmoved they leave it as it is, and a
+    // moved field stores all four as they show.
+    f.processor->midiMap.set(3, { 300, 40, -2, 999 });
+    f.processor->midiMap.takeEdited(3);
     menuOf(f).buildParameterMenu(3);
+    EXPECT_EQ(menuOf(f).getCcEntry()->getIntValue(), 127);
     menuOf(f).handleMenuResult(3, 0);
-    EXPECT_EQ(f.processor->midiMap.get(3), (MidiCcMapping { 127, 16, 0, 127 }));
+    EXPECT_EQ(f.processor->midiMap.get(3), (MidiCcMapping { 300, 40, -2, 999 }));
+    EXPECT_FALSE(f.processor->midiMap.isEdited(3));
+    menuOf(f).buildParameterMenu(3);
+    menuOf(f).getMinEntry()->getSlider().setValue(1.0);
+    menuOf(f).handleMenuResult(3, 0);
+    EXPECT_EQ(f.processor->midiMap.get(3), (MidiCcMapping { 127, 16, 1, 127 }));
 
     // Fields left as they were are no edit: the entry stays another instance's
     // to change in the shared map file. A moved field makes it this one's.

@@ -324,3 +324,37 @@ TEST(ProgramList, ADragFromTheBackgroundEndingOnAnEntrySelectsIt)
     EXPECT_EQ(f.processor->getCurrentProgram(), 17);
     EXPECT_FALSE(l.isVisible());
 }
+
+TEST(ProgramList, ASwapWhoseBankWriteFailsSaysSoAndIsWrittenAtTheNextSave)
+{
+    ListFixture f;
+    ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+    const auto bank = dataFolder().getChildFile("Veltrane_DefaultBank.ZorvanBank");
+    const auto nameInFile = [&bank](int slot) {
+        const auto bytes = readFile(bank);
+        ProgramRecord r;
+        std::memcpy(&r, static_cast<const char*>(bytes.getData()) + (size_t) slot * sizeof r, sizeof r);
+        return readProgramName(r);
+    };
+    f.openList();
+    ASSERT_TRUE(bank.setReadOnly(true)); // the user's file may not be written
+
+    f.dragEntry(3, f.centreOfEntry(10));
+    f.answer(true);
+    EXPECT_TRUE(f.dialogOpen());
+    EXPECT_EQ(f.dialogTitle(), "Bank file not written!");
+    EXPECT_EQ(f.dialogText(), "Programs 3 and 10 were swapped,\nbut the bank file could not be written.\n\n"
+                              "The swap is kept in memory only.");
+    EXPECT_EQ(f.list().getEntry(3)->getText(), "003: Bird Pad") << "the swap stays in memory";
+    EXPECT_EQ(nameInFile(3), "Call from Another Place");
+    f.answer(true);
+
+    // A swap that is written says nothing.
+    ASSERT_TRUE(bank.setReadOnly(false));
+    f.dragEntry(5, f.centreOfEntry(6));
+    f.answer(true);
+    EXPECT_FALSE(f.dialogOpen());
+    EXPECT_EQ(nameInFile(3), "Bird Pad") << "the failed swap is written with the next save";
+    EXPECT_EQ(nameInFile(10), "Call from Another Place");
+    EXPECT_EQ(nameInFile(5), "The Monk");
+}

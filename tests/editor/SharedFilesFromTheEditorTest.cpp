@@ -96,6 +96,46 @@ void openAndCloseTheList(TopBarFixture& f)
     f.list().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &f.list());
 }
 
+/** The pointer of the window system moved to the centre of `target` (the X
+    server's own pointer, whose motion reaches the editor as X events), with
+    `buttons` then pressed or released there through the editor's peer, as the
+    X server's button events arrive. JUCE finds the component under the
+    pointer and sends it enter, exit, press and release. */
+void pointerAt(EditorFixture& f, juce::Component& target, juce::ModifierKeys buttons = {})
+{
+    auto* peer = f.editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto screen = target.localPointToGlobal(target.getLocalBounds().getCentre());
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    if (source.getScreenPosition().roundToInt() != screen)
+    {
+        juce::Desktop::setMousePosition(screen);
+        ASSERT_TRUE(pumpUntil([&] { return source.getScreenPosition().roundToInt() == screen; }, 20000))
+            << "the X server's pointer motion never arrived";
+    }
+    const auto inPeer = peer->globalToLocal(screen.toFloat());
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, buttons,
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           juce::Time::currentTimeMillis());
+    drainMessages();
+}
+
+/** A press and release of `button` at the centre of `target`, through the peer. */
+void pointerClick(EditorFixture& f, juce::Component& target, juce::ModifierKeys button)
+{
+    pointerAt(f, target, button);
+    pointerAt(f, target);
+}
+
+/** Reopens the first instance on what the data folder holds now, with its editor. */
+void reopenInstance(EditorFixture& f)
+{
+    closeInstance(f);
+    f.processor = std::make_unique<Processor>();
+    f.processor->prepareToPlay(44100.0, 512);
+    f.open();
+}
+
 #if JUCE_LINUX
 /** A full disk for the life of the object: no file of this process grows past 0 bytes. */
 struct ScopedFullDisk
@@ -325,6 +365,104 @@ TEST(SharedFilesFromTheEditor, ASettingChangedAndChangedBackWinsOverAnEarlierSav
             EXPECT_EQ(settingsFile().getLastModificationTime(), before) << "the file already held it: not rewritten";
         }
     }
+}
+
+TEST(SharedFilesFromTheEditor, AGlanceAtASettingsSwitchClaimsNothingAndAClickStillWins)
+{
+    // B's user sets each switch against its default and closes B; A's user
+    // opens the settings page with the pointer resting where a switch appears,
+    // moves over the switches, right-clicks them (no flip) and, in the second
+    // round, clicks two of them off and on again.
+    const struct { const char* id; int index; int fromB; } switches[] = {
+        { "glb_stt", settingShowTooltips, 0 },
+        { "glb_ogl", settingUseOpenGl, 0 },
+        { "glb_rpc", settingReceiveProgramChange, 1 },
+    };
+    for (const bool clicked : { false, true })
+    {
+        SCOPED_TRACE(clicked ? "then clicked off and on again" : "only a glance");
+        TopBarFixture f;
+        ZV_REQUIRE_TOP_BAR_DESKTOP(f);
+        anotherInstance().reset(); // the settings file exists
+        {
+            auto b = anotherInstance();
+            for (const auto& sw : switches)
+                b->setGlobalSetting(sw.index, sw.fromB);
+        }
+
+        auto& page = *f.window().getSettingsPanel();
+        std::vector<QuvRockerSwitch*> controls;
+        for (const auto& sw : switches)
+        {
+            controls.push_back(dynamic_cast<QuvRockerSwitch*>(page.findSettingControl(sw.id)));
+            ASSERT_NE(controls.back(), nullptr) << sw.id;
+        }
+        pointerAt(f, *controls[0]); // over the front panel, where the switch will appear
+        openSettings(f);
+        EXPECT_TRUE(pumpUntil([&] { return controls[0]->getState() == juce::Button::buttonOver; }))
+            << "the opening page sent the switch under the pointer its enter";
+
+        for (auto* control : controls)
+        {
+            pointerAt(f, *control); // enter (and exit from the one before)
+            pointerClick(f, *control, juce::ModifierKeys::rightButtonModifier);
+        }
+        pointerAt(f, page.getMidiTable()); // exit
+        for (size_t k = 0; k < controls.size(); ++k)
+            EXPECT_EQ(controls[k]->getToggleState(), switches[k].fromB == 0) << "a right click does not flip";
+
+        if (clicked)
+            for (auto* control : { controls[0], controls[2] })
+            {
+                pointerClick(f, *control, juce::ModifierKeys::leftButtonModifier);
+                pointerClick(f, *control, juce::ModifierKeys::leftButtonModifier);
+            }
+        closeInstance(f);
+
+        EXPECT_EQ(valueInFile(settingsFile(), "glb_stt", "Value"), clicked ? 1 : 0);
+        EXPECT_EQ(valueInFile(settingsFile(), "glb_ogl", "Value"), 0) << "glanced at only";
+        EXPECT_EQ(valueInFile(settingsFile(), "glb_rpc", "Value"), clicked ? 0 : 1);
+    }
+}
+
+TEST(SharedFilesFromTheEditor, AControlsMenuClosedUntouchedLeavesAnEntryOutsideItsFieldsAlone)
+{
+    ZV_REQUIRE_DISPLAY();
+    EditorFixture f;
+    // The data folder's map holds a maximum of 300 for Modulation Depth (a
+    // hand-edited or older file); A starts on it and keeps what it says.
+    closeInstance(f);
+    auto map = juce::XmlDocument::parse(mapFile());
+    ASSERT_NE(map, nullptr);
+    for (auto* e : map->getChildIterator())
+        if (e->getStringAttribute("ID") == "mod_dep")
+            e->setAttribute("Max", 300);
+    ASSERT_TRUE(map->writeTo(mapFile()));
+    reopenInstance(f);
+    ASSERT_EQ(f.processor->midiMap.get(16).maxValue, 300);
+
+    {
+        auto b = anotherInstance();
+        auto m = b->midiMap.get(16);
+        m.cc = 21;
+        b->midiMap.set(16, m);
+    } // B closes: its controller 21 is in the file
+    ASSERT_EQ(ccInMapFile("mod_dep"), 21);
+
+    // A's user right-clicks the control, reads the menu and clicks away.
+    auto& menu = *f.window().getContextMenu();
+    auto* control = f.panel().findControl("mod_dep");
+    ASSERT_NE(control, nullptr);
+    menu.mouseUp(rightClickOn(*control));
+    ASSERT_NE(menu.getMaxEntry(), nullptr);
+    EXPECT_EQ(menu.getMaxEntry()->getIntValue(), 127) << "the field shows the entry within its range";
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    drainMessages();
+    EXPECT_EQ(f.processor->midiMap.get(16), (MidiCcMapping { 1, 0, 0, 300 })) << "nothing was set";
+
+    closeInstance(f);
+    EXPECT_EQ(ccInMapFile("mod_dep"), 21) << "B's controller stays";
+    EXPECT_EQ(valueInFile(mapFile(), "mod_dep", "Max"), 300);
 }
 
 TEST(SharedFilesFromTheEditor, ARefusedImportOfTheDataFoldersMapKeepsTheEditsNotSavedYet)
