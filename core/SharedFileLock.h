@@ -4,7 +4,7 @@
 // other: the holder reads the file, merges its own changes and renames the new
 // copy over it before the next instance's save reads it (core/USER-FILES.md).
 //
-// Two layers, both always taken: a mutex per file inside the process, and the
+// Two layers, both always taken: a gate per file inside the process, and the
 // system's lock on a lock file beside the file for other processes (flock on
 // Linux, LockFileEx on Windows; both end with a process that dies). The lock
 // file is "." + the file's name + ".lock" in the same folder; it stays there,
