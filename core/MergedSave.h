@@ -4,7 +4,6 @@
 // over it. Used for the settings file and the MIDI map. Not for the audio thread.
 
 #include <algorithm>
-#include <optional>
 
 #include <juce_core/juce_core.h>
 
@@ -53,31 +52,27 @@ bool saveMerged(const juce::File& file, const Value (&ours)[count], const bool (
         anyMine = anyMine || mine[i];
     }
 
+    Value theirs[count];
+    juce::MemoryBlock onDisk;
+    const auto readTheirs = [&] {
+        std::copy(asRead, asRead + count, theirs);
+        return readMergedFile(file, theirs, read, onDisk);
+    };
+    // Nothing of this instance's and a readable file: nothing to write, no lock.
+    if (!anyMine && readTheirs() == MergedFileState::readable)
+        return true;
+
     // From the read of the file to the rename of the new copy no other
     // instance's save of it may run, or the later rename would drop what the
-    // earlier one wrote. An instance with nothing of its own reads only.
-    std::optional<SharedFileLock> lock;
-    if (anyMine)
-        lock.emplace(file);
-
+    // earlier one wrote.
+    const SharedFileLock lock(file);
+    const auto state = readTheirs();
     Value merged[count];
     std::copy(ours, ours + count, merged);
-    Value theirs[count];
-    std::copy(asRead, asRead + count, theirs);
-    juce::MemoryBlock onDisk;
-    auto state = readMergedFile(file, theirs, read, onDisk);
-    if (!anyMine && state != MergedFileState::readable)
-    {
-        // Missing or unreadable: ours goes in its place, read again under the lock.
-        lock.emplace(file);
-        std::copy(asRead, asRead + count, theirs);
-        state = readMergedFile(file, theirs, read, onDisk);
-    }
-
     if (state == MergedFileState::readable)
     {
         if (!anyMine)
-            return true;
+            return true; // another instance wrote it meanwhile
         for (int i = 0; i < count; ++i)
             if (!mine[i])
                 merged[i] = theirs[i];

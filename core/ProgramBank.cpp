@@ -24,7 +24,6 @@
 #endif
 
 #include <cstring>
-#include <optional>
 
 namespace
 {
@@ -354,14 +353,6 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
         return false;
     const juce::File file(bankFilePath);
 
-    // From the read of the file to the rename of the new copy no other
-    // instance's save of it may run, or the later rename would drop what the
-    // earlier one wrote (core/USER-FILES.md). An instance that changed nothing
-    // reads only.
-    std::optional<SharedFileLock> lock;
-    if (snapshot.anyChanged)
-        lock.emplace(file);
-
     juce::MemoryBlock onDisk;
     bool exists = false, readable = false;
     const auto readFile = [&] {
@@ -369,17 +360,18 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
         exists = holdsAnything(file);
         readable = exists && file.getSize() == (juce::int64) bankFileSize && file.loadFileAsData(onDisk)
                    && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
+        return readable;
     };
-    readFile();
-    if (!snapshot.anyChanged)
-    {
-        if (readable)
-            return true; // nothing of this instance's to write
-        lock.emplace(file); // the bank goes in its place: read again under the lock
-        readFile();
-        if (readable)
-            return true;
-    }
+    // Nothing of this instance's and a readable file: nothing to write, no lock.
+    if (!snapshot.anyChanged && readFile())
+        return true;
+
+    // From the read of the file to the rename of the new copy no other
+    // instance's save of it may run, or the later rename would drop what the
+    // earlier one wrote (core/USER-FILES.md).
+    const SharedFileLock lock(file);
+    if (readFile() && !snapshot.anyChanged)
+        return true; // another instance wrote it meanwhile
 
     juce::MemoryBlock merged = snapshot.bytes;
     if (readable)

@@ -330,12 +330,6 @@ TEST(ProgramList, ASwapWhoseBankWriteFailsSaysSoAndIsWrittenAtTheNextSave)
     ListFixture f;
     ZV_REQUIRE_TOP_BAR_DESKTOP(f);
     const auto bank = dataFolder().getChildFile("Veltrane_DefaultBank.ZorvanBank");
-    const auto nameInFile = [&bank](int slot) {
-        const auto bytes = readFile(bank);
-        ProgramRecord r;
-        std::memcpy(&r, static_cast<const char*>(bytes.getData()) + (size_t) slot * sizeof r, sizeof r);
-        return readProgramName(r);
-    };
     f.openList();
     ASSERT_TRUE(bank.setReadOnly(true)); // the user's file may not be written
 
@@ -346,7 +340,7 @@ TEST(ProgramList, ASwapWhoseBankWriteFailsSaysSoAndIsWrittenAtTheNextSave)
     EXPECT_EQ(f.dialogText(), "Programs 3 and 10 were swapped,\nbut the bank file could not be written.\n\n"
                               "The swap is kept in memory only.");
     EXPECT_EQ(f.list().getEntry(3)->getText(), "003: Bird Pad") << "the swap stays in memory";
-    EXPECT_EQ(nameInFile(3), "Call from Another Place");
+    EXPECT_EQ(programNameInFile(3), "Call from Another Place");
     f.answer(true);
 
     // A swap that is written says nothing.
@@ -354,7 +348,7 @@ TEST(ProgramList, ASwapWhoseBankWriteFailsSaysSoAndIsWrittenAtTheNextSave)
     f.dragEntry(5, f.centreOfEntry(6));
     f.answer(true);
     EXPECT_FALSE(f.dialogOpen());
-    EXPECT_EQ(nameInFile(3), "Bird Pad") << "the failed swap is written with the next save";
-    EXPECT_EQ(nameInFile(10), "Call from Another Place");
-    EXPECT_EQ(nameInFile(5), "The Monk");
+    EXPECT_EQ(programNameInFile(3), "Bird Pad") << "the failed swap is written with the next save";
+    EXPECT_EQ(programNameInFile(10), "Call from Another Place");
+    EXPECT_EQ(programNameInFile(5), "The Monk");
 }

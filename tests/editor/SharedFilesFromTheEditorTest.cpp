@@ -38,16 +38,6 @@ void closeInstance(EditorFixture& f)
     f.processor.reset();
 }
 
-juce::String programNameInFile(int slot)
-{
-    const auto bytes = readFile(bankFile());
-    if (bytes.getSize() != bankFileSize)
-        return "(no bank)";
-    ProgramRecord r;
-    std::memcpy(&r, static_cast<const char*>(bytes.getData()) + (size_t) slot * sizeof r, sizeof r);
-    return readProgramName(r);
-}
-
 /** An attribute of the element with this ID in a map or settings file, read
     without opening an instance (which would write the file when it closes). */
 int valueInFile(const juce::File& file, const char* id, const char* attribute)

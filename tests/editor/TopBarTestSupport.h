@@ -151,4 +151,15 @@ inline juce::MemoryBlock readFile(const juce::File& file)
     file.loadFileAsData(data);
     return data;
 }
+
+/** The name of program `slot` in the data folder's bank file, as the file holds it now. */
+inline juce::String programNameInFile(int slot)
+{
+    const auto bytes = readFile(dataFolder().getChildFile("Veltrane_DefaultBank.ZorvanBank"));
+    if (bytes.getSize() != bankFileSize)
+        return "(no bank)";
+    ProgramRecord r;
+    std::memcpy(&r, static_cast<const char*>(bytes.getData()) + (size_t) slot * sizeof r, sizeof r);
+    return readProgramName(r);
+}
 } // namespace zvtest
