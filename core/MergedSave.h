@@ -34,8 +34,9 @@ MergedFileState readMergedFile(const juce::File& file, Value* values, Read& read
     `asRead`, what this instance last read or wrote; every other item is taken
     from the file. `read(root, values)` fills values from the parsed file and
     returns false when it cannot be read; `toText(values)` is the file's
-    content. An unreadable file is kept aside first (`onKept` is told about a
-    newly kept copy) and is never replaced when it could not be kept. Nothing is
+    content. An unreadable file is kept aside first and is never replaced when
+    it could not be kept; `onKept(copy, written)` is told about a newly kept
+    copy once the write was tried, and whether it succeeded. Nothing is
     written when nothing is this instance's or the content would be the same.
     Once the file holds this instance's items, written or found identical,
     `asRead` holds them. Returns false only when the file needed writing and was
@@ -77,19 +78,21 @@ bool saveMerged(const juce::File& file, const Value (&ours)[count], const bool (
             if (!mine[i])
                 merged[i] = theirs[i];
     }
-    else if (state == MergedFileState::unreadable)
+    KeptCopy kept;
+    if (state == MergedFileState::unreadable)
     {
-        const auto copy = keepUnreadableCopy(file);
-        if (copy.file == juce::File())
+        kept = keepUnreadableCopy(file);
+        if (kept.file == juce::File())
             return false; // never replace what could not be kept
-        if (copy.isNew)
-            onKept(copy);
     }
 
     const juce::String text = toText(merged);
     const bool identical = onDisk.getSize() > 0 && onDisk == juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
     // Never rewrite identical content; a failed write keeps the previous file whole.
-    if (!identical && !writeFileSafely(file, text))
+    const bool written = identical || writeFileSafely(file, text);
+    if (kept.isNew)
+        onKept(kept, written);
+    if (!written)
         return false;
     // Items not this instance's keep their last-read value: the file may hold
     // another instance's, and taking that here would make them look changed.

@@ -55,6 +55,8 @@ juce::String mapText(const MidiCcMapping* map)
 
 const char* mapFileName = "MIDI map file";
 const char* defaultMapUsed = "The default MIDI map is used.";
+const char* mapSavedInItsPlace = "The MIDI map in use was saved in its place.";
+const char* mapNotSavedInItsPlace = "The MIDI map in use could not be saved in its place.";
 } // namespace
 
 bool ZorvanVeltraneAudioProcessor::loadMidiMap(const juce::String& path)
@@ -129,7 +131,9 @@ bool ZorvanVeltraneAudioProcessor::mergeMidiMapIntoDataFolder(bool wholeMap)
     const bool saved = saveMerged(
         juce::File(midiMapFilePath), ours, ourEntries, mapAsRead,
         [](const juce::XmlElement& root, MidiCcMapping* values) { return readMap(root, values); }, mapText,
-        [this](const KeptCopy& copy) { addFileNotice(unreadableFileNotice(mapFileName, copy, defaultMapUsed)); });
+        [this](const KeptCopy& copy, bool written) {
+            addFileNotice(unreadableFileNotice(mapFileName, copy, written ? mapSavedInItsPlace : mapNotSavedInItsPlace));
+        });
     if (!saved)
         for (int i = 0; i < numParameters; ++i)
             if (taken[i])

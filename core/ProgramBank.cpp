@@ -170,6 +170,13 @@ bool ZorvanVeltraneAudioProcessor::initBank()
     return written;
 }
 
+void ZorvanVeltraneAudioProcessor::installFactoryBankLocked() noexcept
+{
+    if (!copyFactoryBank(bank))
+        for (int n = 0; n < numPrograms; ++n) // a build without the resource still gets a usable bank
+            bank[n] = makeInitProgram(n);
+}
+
 bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
 {
     supersedePendingProgramChange(); // program 0 is selected anew
@@ -180,10 +187,8 @@ bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
         BankSnapshot snapshot;
         {
             std::lock_guard<std::mutex> lock(programLock);
-            if (!copyFactoryBank(bank))
-                for (int n = 0; n < numPrograms; ++n) // a build without the resource still gets a usable bank
-                    bank[n] = makeInitProgram(n);
-            wholeBankReplaced = true;
+            installFactoryBankLocked();
+            wholeBankReplaced = true; // the user's choice: every record is this instance's to write
             snapshot = snapshotBankChanges();
             selectFirstProgramAnewLocked(change);
         }
@@ -191,6 +196,53 @@ bool ZorvanVeltraneAudioProcessor::reloadFactoryBank()
     }
     publish(change);
     return written;
+}
+
+void ZorvanVeltraneAudioProcessor::installBankAtCreation()
+{
+    if (loadBankFile(bankFilePath, true))
+        return;
+
+    // The file is missing or unreadable: the factory bank takes its place.
+    // That is no change of this instance's. Another instance may be saving the
+    // file right now (a Store, or its own first start): when the file is
+    // readable by the time this save holds the lock, it is taken as it is and
+    // nothing is written, as an instance starting a moment later would.
+    supersedePendingProgramChange(); // program 0 is selected anew
+    ProgramChange change;
+    {
+        std::lock_guard<std::mutex> fileLock(bankFileLock);
+        BankSnapshot snapshot;
+        {
+            std::lock_guard<std::mutex> lock(programLock);
+            installFactoryBankLocked();
+            std::fill(std::begin(bankEdited), std::end(bankEdited), false);
+            wholeBankReplaced = false;
+            // Nothing of this instance's: the factory bank stands for the file
+            // it replaces, and a save writes it only where there is no readable file.
+            snapshot.bytes = snapshotBankForSaving();
+            const auto* factory = static_cast<const ProgramRecord*>(snapshot.bytes.getData());
+            bankAsSaved.assign(factory, factory + numPrograms);
+        }
+        juce::MemoryBlock found;
+        writeBankChanges(snapshot, &found); // a failed write is tried again at the next save
+        std::lock_guard<std::mutex> lock(programLock);
+        if (found.getSize() == bankFileSize)
+            takeDataFolderBankLocked(static_cast<const ProgramRecord*>(found.getData()));
+        selectFirstProgramAnewLocked(change);
+    }
+    publish(change);
+}
+
+void ZorvanVeltraneAudioProcessor::takeDataFolderBankLocked(const ProgramRecord* read) noexcept
+{
+    std::memcpy(bank, read, bankFileSize);
+    std::fill(std::begin(bankEdited), std::end(bankEdited), false);
+    // What the data folder's file holds now is what this instance last read.
+    bankAsSaved.assign(bank, bank + numPrograms);
+    for (auto& record : bankAsSaved)
+        clearUnusedProgramFields(record);
+    wholeBankReplaced = false;
 }
 
 bool ZorvanVeltraneAudioProcessor::swapPrograms(int a, int b)
@@ -250,22 +302,15 @@ bool ZorvanVeltraneAudioProcessor::loadBankFile(const juce::String& path, bool s
                 clearUnusedProgramFields(bankAsSaved[(size_t) n]);
             }
         }
+        else if (path == bankFilePath)
+        {
+            takeDataFolderBankLocked(read);
+        }
         else
         {
             std::memcpy(bank, read, bankFileSize);
             std::fill(std::begin(bankEdited), std::end(bankEdited), false);
-            if (path == bankFilePath)
-            {
-                // What the data folder's file holds now is what this instance last read.
-                bankAsSaved.assign(bank, bank + numPrograms);
-                for (auto& record : bankAsSaved)
-                    clearUnusedProgramFields(record);
-                wholeBankReplaced = false;
-            }
-            else
-            {
-                wholeBankReplaced = true; // an imported bank replaces every record at the next save
-            }
+            wholeBankReplaced = true; // an imported bank replaces every record at the next save
         }
         if (selectFirstProgram)
             selectFirstProgramAnewLocked(change);
@@ -347,7 +392,7 @@ bool ZorvanVeltraneAudioProcessor::mergeBankIntoDataFolder(const BankSnapshot& s
     return false;
 }
 
-bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot)
+bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot, juce::MemoryBlock* readableFileFound)
 {
     if (bankFilePath.isEmpty() || !juce::File::isAbsolutePath(bankFilePath))
         return false;
@@ -362,16 +407,21 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
                    && onDisk.getSize() == bankFileSize && startsWithProgramMagic(onDisk.getData(), onDisk.getSize());
         return readable;
     };
+    const auto nothingToWrite = [&] {
+        if (readableFileFound != nullptr)
+            *readableFileFound = onDisk;
+        return true;
+    };
     // Nothing of this instance's and a readable file: nothing to write, no lock.
     if (!snapshot.anyChanged && readFile())
-        return true;
+        return nothingToWrite();
 
     // From the read of the file to the rename of the new copy no other
     // instance's save of it may run, or the later rename would drop what the
     // earlier one wrote (core/USER-FILES.md).
     const SharedFileLock lock(file);
     if (readFile() && !snapshot.anyChanged)
-        return true; // another instance wrote it meanwhile
+        return nothingToWrite(); // another instance wrote it meanwhile
 
     juce::MemoryBlock merged = snapshot.bytes;
     if (readable)
@@ -393,15 +443,20 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
             return true;
         }
     }
-    else if (exists)
+    KeptCopy kept;
+    if (!readable && exists)
     {
-        const auto copy = keepUnreadableCopy(file);
-        if (copy.file == juce::File())
+        kept = keepUnreadableCopy(file);
+        if (kept.file == juce::File())
             return false; // never replace what could not be kept
-        addFileNotice(unreadableFileNotice("program bank file", copy, "The programs in use were saved in its place."));
     }
 
-    if (!writeBankSnapshot(bankFilePath, merged))
+    const bool written = writeBankSnapshot(bankFilePath, merged);
+    if (kept.file != juce::File()) // the notice says what became of the file's place
+        addFileNotice(unreadableFileNotice("program bank file", kept,
+                                           written ? "The programs in use were saved in its place."
+                                                   : "The programs in use could not be saved in its place."));
+    if (!written)
         return false;
     bankSaved(snapshot);
     return true;

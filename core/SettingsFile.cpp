@@ -55,6 +55,8 @@ juce::String settingsText(const int* values)
 
 const char* settingsFileName = "settings file";
 const char* defaultSettingsUsed = "The default settings are used.";
+const char* settingsSavedInItsPlace = "The settings in use were saved in its place.";
+const char* settingsNotSavedInItsPlace = "The settings in use could not be saved in its place.";
 } // namespace
 
 void ZorvanVeltraneAudioProcessor::loadSettings()
@@ -105,9 +107,12 @@ void ZorvanVeltraneAudioProcessor::saveSettings()
         ours[i] = globalSettings[i].load();
     }
 
-    const bool saved = saveMerged(file, ours, taken, settingsAsRead, readSettings, settingsText, [this](const KeptCopy& copy) {
-        addFileNotice(unreadableFileNotice(settingsFileName, copy, defaultSettingsUsed));
-    });
+    const bool saved = saveMerged(file, ours, taken, settingsAsRead, readSettings, settingsText,
+                                  [this](const KeptCopy& copy, bool written) {
+                                      addFileNotice(unreadableFileNotice(settingsFileName, copy,
+                                                                         written ? settingsSavedInItsPlace
+                                                                                 : settingsNotSavedInItsPlace));
+                                  });
     if (!saved)
         for (int i = 0; i < numGlobalSettings; ++i)
             if (taken[i])

@@ -13,10 +13,12 @@
  #include <cerrno>
  #include <fcntl.h>
  #include <sys/file.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
 std::atomic<int> SharedFileLock::waitLimitMsDefault { SharedFileLock::waitLimitMs };
+std::atomic<void (*)()> SharedFileLock::systemLockBusyHookForTesting { nullptr };
 
 namespace
 {
@@ -25,6 +27,15 @@ using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(2); // another process's lock is asked for again this often
 
 bool pastDeadline(Clock::time_point deadline) { return Clock::now() >= deadline; }
+
+void tellTestOfWait(bool& told)
+{
+    if (told)
+        return;
+    told = true;
+    if (const auto hook = SharedFileLock::systemLockBusyHookForTesting.load())
+        hook();
+}
 } // namespace
 
 std::shared_ptr<SharedFileLock::ProcessGate> SharedFileLock::gateFor(const juce::File& lockFile)
@@ -98,13 +109,16 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
     if (h == INVALID_HANDLE_VALUE)
         return false;
     handle = h;
-    for (;;)
+    if (GetFileType(h) != FILE_TYPE_DISK) // only a file on disk is a lock file
+        return false;
+    for (bool told = false;;)
     {
         OVERLAPPED start {};
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start))
             return true;
         if (pastDeadline(deadline))
             return false;
+        tellTestOfWait(told);
         std::this_thread::sleep_for(pollInterval);
     }
 }
@@ -131,14 +145,21 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
     // also by the death of the process. Unlike fcntl's locks it is not lost
     // when some other descriptor of the file is closed. Read-only access is
     // enough to lock, and close-on-exec keeps it from a started program.
+    // Whatever lies at the path, opening it must not wait (a named pipe waits
+    // for a writer without O_NONBLOCK), and only a regular file is used: for
+    // anything else the save goes on without the system's lock.
     int fd;
     do
-        fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                    0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     descriptor = fd;
-    for (;;)
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    for (bool told = false;;)
     {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
@@ -146,6 +167,7 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
             return false;
         if (pastDeadline(deadline))
             return false;
+        tellTestOfWait(told);
         std::this_thread::sleep_for(pollInterval);
     }
 }

@@ -24,8 +24,10 @@ class SharedFileLock
 public:
     /** Waits until no other save of `file` runs, for at most `waitLimitMs`.
         When the lock cannot be had by then (a process hangs while holding it)
-        or cannot be made (the folder cannot hold the lock file), the object
-        holds nothing and the caller saves without it, as it would alone. */
+        or cannot be made (the folder cannot hold the lock file, or something
+        other than a regular file lies at its path: opening it never waits),
+        the object holds nothing and the caller saves without it, as it would
+        alone. */
     explicit SharedFileLock(const juce::File& file, int waitLimitMs = waitLimitMsDefault.load());
     ~SharedFileLock();
 
@@ -38,6 +40,10 @@ public:
     /** How long a save waits for another instance's save of the same file. */
     static std::atomic<int> waitLimitMsDefault;
     static constexpr int waitLimitMs = 5000;
+
+    /** Called (when set) as a save finds the system's lock held by another
+        process and begins to wait for it: tests use it to act at that moment. */
+    static std::atomic<void (*)()> systemLockBusyHookForTesting;
 
 private:
     /** The in-process layer: one per lock file, shared by every instance of

@@ -60,8 +60,7 @@ ZorvanVeltraneAudioProcessor::ZorvanVeltraneAudioProcessor()
     midiMap.clearEdited(); // what was read is nobody's change
 
     bankFilePath = dataFolderPath + "Veltrane_DefaultBank.ZorvanBank";
-    if (!loadBankFile(bankFilePath, true))
-        reloadFactoryBank();
+    installBankAtCreation();
 
     engineSampleRate = 44100.0f;
     createDspModules(44100.0f);

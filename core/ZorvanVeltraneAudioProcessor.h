@@ -410,7 +410,16 @@ private:
     /** Writes the snapshot's changed records into the data folder's file; a
         failed save gives the snapshot's marks back. Caller holds bankFileLock only. */
     bool mergeBankIntoDataFolder(const BankSnapshot& snapshot);
-    bool writeBankChanges(const BankSnapshot& snapshot); // the merge itself
+    /** The merge itself. When nothing is this instance's and the file is
+        readable, nothing is written and, if asked, the file's bytes are given. */
+    bool writeBankChanges(const BankSnapshot& snapshot, juce::MemoryBlock* readableFileFound = nullptr);
+    /** At creation: the data folder's bank file, or the factory bank in place
+        of a missing or unreadable one; program 0 selected anew. */
+    void installBankAtCreation();
+    void installFactoryBankLocked() noexcept; // caller holds programLock
+    /** The bank becomes `read`, the data folder's file as just read, with
+        nothing of this instance's. Caller holds bankFileLock and programLock. */
+    void takeDataFolderBankLocked(const ProgramRecord* read) noexcept;
     /** The data folder's file holds the snapshot's records now. Caller holds bankFileLock. */
     void bankSaved(const BankSnapshot& snapshot);
     void giveBackBankMarks(const BankSnapshot& snapshot); // caller holds bankFileLock only

@@ -175,6 +175,21 @@ int holdLock(const std::vector<std::string>& a)
     return 0;
 }
 
+/** Takes the save lock of a file, then, when the parent says go, renames a
+    prepared copy over the file and lets go: another instance's save that an
+    instance starting meanwhile has to wait for. Arguments: file, prepared copy. */
+int holdLockAndReplace(const std::vector<std::string>& a)
+{
+    if (a.size() != 2)
+        return 2;
+    const juce::File file(a[0]);
+    const SharedFileLock lock { file };
+    say(lock.isHeld() ? "held" : "not held");
+    waitForParent();
+    say(juce::File(a[1]).moveFileTo(file) ? "written" : "not written");
+    return 0;
+}
+
 /** Asks for the save lock of a file, waiting at most the given milliseconds. */
 int tryLock(const std::vector<std::string>& a)
 {
@@ -196,6 +211,8 @@ int runChildMode(int argc, char** argv)
         return closeWithChanges(args);
     if (mode == "hold-lock")
         return holdLock(args);
+    if (mode == "hold-lock-and-replace")
+        return holdLockAndReplace(args);
     if (mode == "try-lock")
         return tryLock(args);
     return 2;

@@ -169,3 +169,64 @@ TEST(SavesAtTheSameMoment, AHostHangingWithTheLockHoldsASaveOnlyForTheWaitLimit)
     p.reset(); // each save waits its limit, then saves as an instance alone would
     changes.expectInFiles();
 }
+
+namespace
+{
+// The other host whose save a starting instance waits for (the lock's wait hook has no context).
+ChildProcess* otherHostSaving = nullptr;
+std::atomic<bool> startWaitedForTheLock { false };
+
+void letTheOtherHostSave()
+{
+    startWaitedForTheLock = true;
+    otherHostSaving->go();
+}
+} // namespace
+
+TEST(SavesAtTheSameMoment, AFirstStartWaitingForAnotherSaveTakesWhatItWroteInsteadOfTheFactoryBank)
+{
+    // What the other host saves meanwhile: the factory bank with a program stored into 61.
+    auto theirs = factoryBank();
+    theirs[61] = programWith("Stored while it started", { { "flt_atk", 9 } });
+    const juce::MemoryBlock theirBytes(theirs.data(), bankFileSize);
+
+    const struct { const char* what; bool exists; juce::MemoryBlock bytes; } cases[] = {
+        { "missing bank file", false, {} },
+        { "unreadable bank file", true, juce::MemoryBlock(100, true) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearDataFolder();
+        dataFolder().createDirectory();
+        if (c.exists)
+            writeBytes(bankFile(), c.bytes);
+        const auto prepared = dataFolder().getChildFile("their-save.tmp");
+        writeBytes(prepared, theirBytes);
+
+        ChildProcess other({ "hold-lock-and-replace", bankFile().getFullPathName().toStdString(),
+                             prepared.getFullPathName().toStdString() });
+        ASSERT_EQ(other.readLine(), "held");
+        otherHostSaving = &other;
+        startWaitedForTheLock = false;
+        SharedFileLock::systemLockBusyHookForTesting = letTheOtherHostSave;
+        auto p = openProcessor(); // finds no usable file, waits for the other save's lock
+        SharedFileLock::systemLockBusyHookForTesting = nullptr;
+        if (!startWaitedForTheLock)
+            other.go();
+        EXPECT_TRUE(startWaitedForTheLock) << "the start waited for the other host's save";
+        EXPECT_EQ(other.readLine(), "written");
+        EXPECT_EQ(other.wait(), 0);
+
+        EXPECT_EQ(nameInFile(61), "Stored while it started") << "the other host's store is not overwritten";
+        EXPECT_EQ(p->getProgramName(61), "Stored while it started") << "the instance uses the bank it found";
+        EXPECT_EQ(p->getCurrentProgram(), 0);
+        EXPECT_EQ(p->getEditBufferName(), "Welcome to Veltrane");
+        EXPECT_TRUE(dataFolder().findChildFiles(juce::File::findFiles, false, "*.unreadable").isEmpty())
+            << "a readable file is not kept aside";
+        EXPECT_TRUE(p->takeFileNotices().isEmpty());
+
+        p.reset(); // it changed nothing: its close leaves the other host's bank as it is
+        EXPECT_TRUE(fileBytes(bankFile()) == theirBytes);
+    }
+}

@@ -3,7 +3,14 @@
 // an unreadable file beside the new one with a notice for the user.
 #include "ProgramTestSupport.h"
 
+#include "SharedFileLock.h"
 #include "UnreadableFiles.h"
+
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zvtest;
 
@@ -337,4 +344,96 @@ TEST_F(SharedUserFiles, KeptCopiesAreNeverMoreThanAFewAndNeverTwiceTheSame)
         kept.add(c.loadFileAsString());
     kept.sort(false);
     EXPECT_EQ(kept.joinIntoString(","), "broken 3,broken 4,broken 5");
+}
+
+TEST_F(SharedUserFiles, AFileKeptAsideSaysWhetherTheFileInUseWasSavedInItsPlace)
+{
+    const auto damaged = text("damaged since the instance read it");
+    auto p = openProcessor();
+    int round = 0;
+    const struct { const char* what; juce::File file; std::function<bool()> save; } cases[] = {
+        { "bank (Store)", bankFile(), [&] { return p->storeProgram(5, "Stored " + juce::String(round)); } },
+        { "map (export onto its own file)", mapFile(), [&] { return p->saveMidiMap(p->midiMapFilePath); } },
+        { "settings (at close)", settingsFile(), [&] {
+             p->setGlobalSetting(settingMidiChannel, 3 + round);
+             p->saveSettings();
+             return !settingsFile().loadFileAsString().startsWith("damaged"); // saveSettings says nothing
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeBytes(c.file, damaged);
+        ASSERT_TRUE(c.file.setReadOnly(true));
+        round = 0;
+        EXPECT_FALSE(c.save()) << "the write fails";
+        EXPECT_TRUE(fileBytes(c.file) == damaged);
+        auto notices = p->takeFileNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].endsWith("in use could not be saved in its place.")) << notices[0];
+
+        // Writable again, and damaged anew: this time the place is filled, and said so.
+        c.file.setReadOnly(false);
+        writeBytes(c.file, text("damaged once more"));
+        round = 1;
+        EXPECT_TRUE(c.save());
+        notices = p->takeFileNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].endsWith("in use were saved in its place.")
+                    || notices[0].endsWith("in use was saved in its place."))
+            << notices[0];
+        EXPECT_EQ(keptCopies(c.file).size(), 2);
+    }
+}
+
+TEST_F(SharedUserFiles, AFailedFirstWriteOfTheFactoryBankIsNoChangeOverAnotherInstancesLaterStore)
+{
+    // At creation the bank file is unreadable and cannot be written.
+    writeBytes(bankFile(), juce::MemoryBlock(100, true));
+    ASSERT_TRUE(bankFile().setReadOnly(true));
+    auto a = openProcessor();
+    const auto notices = a->takeFileNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].endsWith("The programs in use could not be saved in its place.")) << notices[0];
+    EXPECT_EQ(a->getEditBufferName(), "Welcome to Veltrane");
+
+    // Writable again: another instance starts, installs the factory bank and stores.
+    bankFile().setReadOnly(false);
+    auto b = openProcessor();
+    ASSERT_TRUE(b->storeProgram(61, "Stored in B"));
+    a.reset(); // A changed nothing: the factory bank it installed is not written over B's store
+    EXPECT_EQ(nameInFile(61), "Stored in B");
+}
+
+TEST_F(SharedUserFiles, ALockFileThatIsANamedPipeHoldsNoSaveUp)
+{
+    // The instance's changes, one in each shared file.
+    auto p = openProcessor();
+    p->setGlobalSetting(settingMidiChannel, 7);
+    p->midiMap.set(3, { 33, 0, 0, 127 });
+    p->changeProgramName(12, "Renamed with pipes about");
+
+    const juce::File lockPaths[] = { SharedFileLock::lockFileFor(settingsFile()),
+                                     SharedFileLock::lockFileFor(mapFile()),
+                                     SharedFileLock::lockFileFor(bankFile()) };
+    for (const auto& lock : lockPaths)
+    {
+        lock.deleteFile();
+        ASSERT_EQ(mkfifo(lock.getFullPathName().toRawUTF8(), 0644), 0) << lock.getFileName();
+    }
+
+    auto closing = std::async(std::launch::async, [&] { p.reset(); });
+    // An open that waits for a writer would hold the close forever: after a
+    // minute (far past the lock's bound) the test lets it go and fails.
+    const bool ended = closing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    while (closing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        for (const auto& lock : lockPaths)
+            if (const int fd = open(lock.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                close(fd);
+    EXPECT_TRUE(ended) << "the close waited on a pipe";
+
+    auto q = openProcessor();
+    EXPECT_EQ(q->getEffectiveSetting(settingMidiChannel), 7);
+    EXPECT_EQ(q->midiMap.get(3).cc, 33);
+    EXPECT_EQ(q->getProgramName(12), "Renamed with pipes about");
 }
