@@ -28,13 +28,28 @@ constexpr auto pollInterval = std::chrono::milliseconds(2); // another process's
 
 bool pastDeadline(Clock::time_point deadline) { return Clock::now() >= deadline; }
 
-void tellTestOfWait(bool& told)
+enum class LockAttempt { taken, busy, refused };
+
+/** Asks for the system's lock with `attempt` until it is taken or refused,
+    again every pollInterval while another holder has it, up to the deadline. */
+template <typename Attempt>
+bool pollForSystemLock(Clock::time_point deadline, Attempt&& attempt)
 {
-    if (told)
-        return;
-    told = true;
-    if (const auto hook = SharedFileLock::systemLockBusyHookForTesting.load())
-        hook();
+    for (bool waiting = false;;)
+    {
+        const auto result = attempt();
+        if (result != LockAttempt::busy)
+            return result == LockAttempt::taken;
+        if (pastDeadline(deadline))
+            return false;
+        if (!waiting)
+        {
+            waiting = true;
+            if (const auto hook = SharedFileLock::systemLockBusyHookForTesting.load())
+                hook();
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
 }
 } // namespace
 
@@ -111,16 +126,11 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
     handle = h;
     if (GetFileType(h) != FILE_TYPE_DISK) // only a file on disk is a lock file
         return false;
-    for (bool told = false;;)
-    {
+    return pollForSystemLock(deadline, [h] {
         OVERLAPPED start {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start))
-            return true;
-        if (pastDeadline(deadline))
-            return false;
-        tellTestOfWait(told);
-        std::this_thread::sleep_for(pollInterval);
-    }
+        return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start) ? LockAttempt::taken
+                                                                                                  : LockAttempt::busy;
+    });
 }
 
 SharedFileLock::~SharedFileLock()
@@ -159,17 +169,11 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    for (bool told = false;;)
-    {
+    return pollForSystemLock(deadline, [fd] {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        if (pastDeadline(deadline))
-            return false;
-        tellTestOfWait(told);
-        std::this_thread::sleep_for(pollInterval);
-    }
+            return LockAttempt::taken;
+        return errno == EWOULDBLOCK || errno == EINTR ? LockAttempt::busy : LockAttempt::refused;
+    });
 }
 
 SharedFileLock::~SharedFileLock()
