@@ -79,7 +79,6 @@ int editorNameClick(juce::AudioPluginFormatManager& formats, const juce::StringA
             return fail("unknown option " + args[i]);
     }
 
-    tolerateClearingClosedPluginWindows();
     XScreenDriver screen;
     if (!screen.usable())
         return fail("no display with the XTest extension");

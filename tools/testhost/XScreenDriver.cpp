@@ -30,6 +30,7 @@ void tolerateClearingClosedPluginWindows()
 
 XScreenDriver::XScreenDriver() : display(XOpenDisplay(nullptr))
 {
+    tolerateClearingClosedPluginWindows(); // every command that drives an editor on screen closes it
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     hasXTest = display != nullptr && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0;
 }

@@ -14,6 +14,8 @@ typedef struct _XDisplay Display;
 class XScreenDriver
 {
 public:
+    /** Also makes the process survive a closed plug-in window being cleared
+        (tolerateClearingClosedPluginWindows): each editor command closes its editor. */
     XScreenDriver();
     ~XScreenDriver();
 
