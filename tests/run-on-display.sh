@@ -30,14 +30,20 @@ echo $$ > "$claim/pid"
 
 if [ $wm = 1 ]; then
   xvfb-run -n "$display" -s "-screen 0 1920x1080x24" bash -c '
-    openbox >/dev/null 2>&1 &
-    wm=$!
+    log=$(mktemp); trap "rm -f \"$log\"" EXIT
+    wm=""
     # Wait for the manager by the clock, however slow a busy machine is to
-    # start it: a window opened before it runs stops JUCE with BadAtom.
+    # start it: a window opened before it runs stops JUCE with BadAtom. On a
+    # loaded machine it can find the new display not answering yet and end at
+    # once ("Failed to open the display"): it is started again until it runs.
     deadline=$((SECONDS + 120))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-      if ! kill -0 $wm 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-        echo "run-on-display: the window manager did not start" >&2; exit 1
+      if [ $SECONDS -ge $deadline ]; then
+        echo "run-on-display: the window manager did not start" >&2; cat "$log" >&2; exit 1
+      fi
+      if [ -z "$wm" ] || ! kill -0 $wm 2>/dev/null; then
+        openbox >>"$log" 2>&1 &
+        wm=$!
       fi
       sleep 0.1
     done
