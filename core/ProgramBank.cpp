@@ -221,6 +221,7 @@ void ZorvanVeltraneAudioProcessor::installBankAtCreation()
             // Nothing of this instance's: the factory bank stands for the file
             // it replaces, and a save writes it only where there is no readable file.
             snapshot.bytes = snapshotBankForSaving();
+            snapshot.factoryBankStandsIn = true;
             const auto* factory = static_cast<const ProgramRecord*>(snapshot.bytes.getData());
             bankAsSaved.assign(factory, factory + numPrograms);
         }
@@ -448,7 +449,13 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
     {
         kept = keepUnreadableCopy(file);
         if (kept.file == juce::File())
+        {
+            addFileNotice(unreadableFileNotice("program bank file", kept,
+                                               snapshot.factoryBankStandsIn
+                                                   ? "The factory bank is used."
+                                                   : "The programs in use could not be saved in its place."));
             return false; // never replace what could not be kept
+        }
     }
 
     const bool written = writeBankSnapshot(bankFilePath, merged);

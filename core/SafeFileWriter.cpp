@@ -2,9 +2,16 @@
 
 #include <cstring>
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#if JUCE_WINDOWS
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
  #include <sys/stat.h>
 #endif
+
+std::atomic<void (*)(const juce::File&)> folderAboutToBeMadeHookForTesting { nullptr };
 
 bool isMarkedReadOnly(const juce::File& file)
 {
@@ -50,11 +57,30 @@ bool replaceFileSafely(const juce::File& target, const juce::String& text)
     return replaceFileSafely(target, utf8, std::strlen(utf8));
 }
 
+bool makeFolder(const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (folder == juce::File() || parent == folder || !makeFolder(parent))
+        return false;
+    if (const auto hook = folderAboutToBeMadeHookForTesting.load())
+        hook(folder);
+    // Its result is no verdict: it fails as well when another process made
+    // the folder since it was found missing.
+#if JUCE_WINDOWS
+    CreateDirectoryW(folder.getFullPathName().toWideCharPointer(), nullptr);
+#else
+    ::mkdir(folder.getFullPathName().toRawUTF8(), 0777);
+#endif
+    return folder.isDirectory();
+}
+
 namespace
 {
 bool makeParentFolder(const juce::File& target)
 {
-    return target != juce::File() && target.getParentDirectory().createDirectory().wasOk();
+    return target != juce::File() && makeFolder(target.getParentDirectory());
 }
 } // namespace
 

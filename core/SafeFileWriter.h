@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 /** Writes the bytes to a hidden temporary file in the target's folder, flushes
     it to disk and only then renames it over the target. When anything fails
     (folder missing, disk full, target read-only) the temporary file is removed,
@@ -14,7 +16,18 @@ bool replaceFileSafely(const juce::File& target, const void* data, size_t numByt
 /** The same for text, written as UTF-8 without a byte-order mark. */
 bool replaceFileSafely(const juce::File& target, const juce::String& text);
 
-/** replaceFileSafely after making the target's missing folders. A failed
+/** Makes `folder` and any missing folder above it. A folder counts as made
+    when it is one afterwards, whoever made it: another process making it, or
+    a folder above it, at the same moment is no failure, and the rest of the
+    path is made on. False when the folder still is not there (a file in its
+    place, no right to make it). Not for the audio thread. */
+bool makeFolder(const juce::File& folder);
+
+/** Called (when set) with each folder makeFolder is about to make, just after
+    finding it missing: tests make it there at that moment, as another process could. */
+extern std::atomic<void (*)(const juce::File& folder)> folderAboutToBeMadeHookForTesting;
+
+/** replaceFileSafely after making the target's missing folders (makeFolder). A failed
     write leaves no file where there was none: the target only ever appears
     through the final rename. */
 bool writeFileSafely(const juce::File& target, const void* data, size_t numBytes);

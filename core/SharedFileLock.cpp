@@ -1,5 +1,7 @@
 #include "SharedFileLock.h"
 
+#include "SafeFileWriter.h"
+
 #include <map>
 #include <string>
 #include <thread>
@@ -107,20 +109,45 @@ SharedFileLock::SharedFileLock(const juce::File& file, int waitLimit)
     if (!inProcessHeld)
         return;
 
-    // The folder may not exist yet: the first save makes it.
-    if (!lockFile.getParentDirectory().createDirectory().wasOk())
+    // The folder may not exist yet: the first save makes it (or finds it
+    // made by another instance's save at that very moment).
+    if (!makeFolder(lockFile.getParentDirectory()))
         return;
     systemLockHeld = takeSystemLock(lockFile, deadline);
 }
 
 #if JUCE_WINDOWS
+namespace
+{
+/** Opens the lock file, or makes it when it is missing. A missing one is made
+    only at its own path: a link there that points nowhere makes no file where
+    it points, and counts as an unusable lock file. */
+HANDLE openLockFile(const wchar_t* path)
+{
+    constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        auto h = CreateFileW(path, access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
+            return h;
+        // Never through a link: a reparse point is opened, not followed.
+        constexpr DWORD newFile = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+        h = CreateFileW(path, access, sharing, nullptr, CREATE_NEW, newFile, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return h;
+        // Something lies there now: another save made the lock file
+        // meanwhile (the next round opens it), or a link that points nowhere.
+    }
+    return INVALID_HANDLE_VALUE;
+}
+} // namespace
+
 bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_point deadline)
 {
     // A lock belongs to its handle: another handle, in this process or any
     // other, waits; the system drops it when the process ends.
-    const auto h = CreateFileW(lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const auto h = openLockFile(lockFile.getFullPathName().toWideCharPointer());
     if (h == INVALID_HANDLE_VALUE)
         return false;
     handle = h;
@@ -148,6 +175,39 @@ SharedFileLock::~SharedFileLock()
         inProcess->leave();
 }
 #else
+namespace
+{
+int openRetryingInterrupts(const char* path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(path, flags, 0644);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+/** Opens the lock file, or makes it when it is missing, without waiting. A
+    missing one is made only at its own path (O_EXCL never follows a link): a
+    link there that points nowhere makes no file where it points, and counts
+    as an unusable lock file. */
+int openLockFile(const char* path)
+{
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        int fd = openRetryingInterrupts(path, flags);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = openRetryingInterrupts(path, flags | O_CREAT | O_EXCL);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        // Something lies there now: another save made the lock file
+        // meanwhile (the next round opens it), or a link that points nowhere.
+    }
+    return -1;
+}
+} // namespace
+
 bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_point deadline)
 {
     // flock belongs to this open file description: another one, in this
@@ -158,11 +218,7 @@ bool SharedFileLock::takeSystemLock(const juce::File& lockFile, Clock::time_poin
     // Whatever lies at the path, opening it must not wait (a named pipe waits
     // for a writer without O_NONBLOCK), and only a regular file is used: for
     // anything else the save goes on without the system's lock.
-    int fd;
-    do
-        fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                    0644);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openLockFile(lockFile.getFullPathName().toRawUTF8());
     if (fd < 0)
         return false;
     descriptor = fd;

@@ -25,9 +25,11 @@ public:
     /** Waits until no other save of `file` runs, for at most `waitLimitMs`.
         When the lock cannot be had by then (a process hangs while holding it)
         or cannot be made (the folder cannot hold the lock file, or something
-        other than a regular file lies at its path: opening it never waits),
-        the object holds nothing and the caller saves without it, as it would
-        alone. */
+        other than a regular file lies at its path: opening it never waits,
+        and a missing lock file is made only at its own path, never through a
+        link that points nowhere), the object holds nothing and the caller
+        saves without it, as it would alone. A folder that another process
+        makes at the same moment is no failure: the lock is taken there. */
     explicit SharedFileLock(const juce::File& file, int waitLimitMs = waitLimitMsDefault.load());
     ~SharedFileLock();
 

@@ -398,6 +398,7 @@ private:
         bool changed[numPrograms] {};
         bool marksTaken[numPrograms] {}; // bankEdited marks moved into this snapshot
         bool anyChanged = false;
+        bool factoryBankStandsIn = false; // at creation, in place of a missing or unreadable file
     };
     /** Copies the bank for a save and takes its edited marks. Caller holds
         bankFileLock and programLock. */

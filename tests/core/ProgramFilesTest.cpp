@@ -145,6 +145,29 @@ TEST_F(ProgramFiles, ExportingWhereNoFolderCanBeMadeFails)
     EXPECT_FALSE(p->exportProgramFile(""));
 }
 
+TEST_F(ProgramFiles, AnExportIntoANewFolderThatAnotherProcessMakesAtThatMomentIsWritten)
+{
+    auto p = makeProcessor();
+    const auto base = userFolder().getChildFile("New folder");
+    const auto target = base.getChildFile("Deeper");
+    // Made by another process just after the export found it missing: the
+    // export's own folder, or only the folder above it.
+    const struct { const char* what; juce::File folder; } cases[] = {
+        { "its folder", target },
+        { "a folder above it", base },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        base.deleteRecursively();
+        const FolderMadeMeanwhile meanwhile(c.folder);
+        const auto file = target.getChildFile("export.ZorvanProgram");
+        EXPECT_TRUE(p->exportProgramFile(file.getFullPathName()));
+        EXPECT_TRUE(meanwhile.happened());
+        EXPECT_EQ(fileBytes(file), bytesOf(p->getBankProgram(0)));
+    }
+}
+
 TEST_F(ProgramFiles, DroppedFilesFillSlotsFromTheTargetAndWrapAround)
 {
     auto p = makeProcessor();

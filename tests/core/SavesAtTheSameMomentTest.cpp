@@ -230,3 +230,49 @@ TEST(SavesAtTheSameMoment, AFirstStartWaitingForAnotherSaveTakesWhatItWroteInste
         EXPECT_TRUE(fileBytes(bankFile()) == theirBytes);
     }
 }
+
+TEST(SavesAtTheSameMoment, AFirstStartWaitsForTheSaveOfAHostThatMakesTheDataFolderAtThatMoment)
+{
+    auto theirs = factoryBank();
+    theirs[61] = programWith("Stored while it started", { { "flt_atk", 9 } });
+    const juce::MemoryBlock theirBytes(theirs.data(), bankFileSize);
+    // The other host's new copy waits outside the folders being made.
+    const auto prepared = dataFolder().getParentDirectory().getSiblingFile("their-save.tmp");
+
+    const struct { const char* what; juce::File folder; } cases[] = {
+        { "the data folder", dataFolder() },
+        { "a folder above it", dataFolder().getParentDirectory() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dataFolder().getParentDirectory().deleteRecursively();
+        writeBytes(prepared, theirBytes);
+
+        // Just after this start finds the folder missing, the other host makes
+        // the data folder and takes the bank's lock for its save.
+        std::unique_ptr<ChildProcess> other;
+        const FolderMadeMeanwhile meanwhile(c.folder, [&] {
+            other = std::make_unique<ChildProcess>(std::vector<std::string> {
+                "hold-lock-and-replace", bankFile().getFullPathName().toStdString(),
+                prepared.getFullPathName().toStdString() });
+            EXPECT_EQ(other->readLine(), "held");
+            otherHostSaving = other.get();
+        });
+        startWaitedForTheLock = false;
+        SharedFileLock::systemLockBusyHookForTesting = letTheOtherHostSave;
+        auto p = openProcessor(); // finds no bank file: waits for the other save's lock
+        SharedFileLock::systemLockBusyHookForTesting = nullptr;
+        ASSERT_TRUE(meanwhile.happened());
+        if (!startWaitedForTheLock)
+            other->go();
+        EXPECT_TRUE(startWaitedForTheLock) << "the start waited for the other host's save";
+        EXPECT_EQ(other->readLine(), "written");
+        EXPECT_EQ(other->wait(), 0);
+
+        EXPECT_EQ(nameInFile(61), "Stored while it started");
+        EXPECT_EQ(p->getProgramName(61), "Stored while it started") << "the instance uses the bank it found";
+        p.reset(); // it changed nothing: its close leaves the other host's bank as it is
+        EXPECT_TRUE(fileBytes(bankFile()) == theirBytes);
+    }
+}

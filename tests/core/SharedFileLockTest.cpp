@@ -70,3 +70,24 @@ TEST(SharedFileLock, KeepsOtherProcessesOutUntilItsHolderLetsGoOrDies)
     holder.wait();
     EXPECT_TRUE(SharedFileLock(sharedFile(), 60000).isHeld()) << "its lock ended with it";
 }
+
+TEST(SharedFileLock, IsTakenInAFolderThatAnotherProcessMakesAtThatMoment)
+{
+    // The folder that another process makes just after this one found it
+    // missing: the data folder itself, or only a folder above it, so that
+    // the rest of the path is still this one's to make.
+    const struct { const char* what; juce::File folder; } cases[] = {
+        { "the data folder", dataFolder() },
+        { "a folder above it", dataFolder().getParentDirectory() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dataFolder().getParentDirectory().deleteRecursively();
+        const FolderMadeMeanwhile meanwhile(c.folder);
+        const SharedFileLock lock(sharedFile());
+        EXPECT_TRUE(meanwhile.happened());
+        EXPECT_TRUE(lock.isHeld());
+        EXPECT_TRUE(SharedFileLock::lockFileFor(sharedFile()).existsAsFile());
+    }
+}

@@ -9,6 +9,8 @@
 #include <future>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,58 @@ juce::Array<juce::File> keptCopies(const juce::File& f)
 }
 
 juce::MemoryBlock text(const char* s) { return juce::MemoryBlock(s, std::strlen(s)); }
+
+/** While it lives, a folder takes no new file: its write permission goes and,
+    as root passes over that, its immutable flag is set where the system
+    allows it. The files in it can still be read. */
+class FolderTakingNoNewFile
+{
+public:
+    explicit FolderTakingNoNewFile(const juce::File& f) : folder(f)
+    {
+        chmod(path(), 0555);
+        if (takesNewFile())
+            immutable = setImmutable(true);
+        holds = !takesNewFile();
+    }
+    ~FolderTakingNoNewFile()
+    {
+        if (immutable)
+            setImmutable(false);
+        chmod(path(), 0755);
+    }
+    bool holds = false;
+
+private:
+    const char* path() const { return folder.getFullPathName().toRawUTF8(); }
+    bool takesNewFile() const
+    {
+        const auto probe = folder.getChildFile("probe").getFullPathName();
+        const int fd = open(probe.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            return false;
+        close(fd);
+        unlink(probe.toRawUTF8());
+        return true;
+    }
+    bool setImmutable(bool on) const
+    {
+        const int fd = open(path(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done)
+        {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+    juce::File folder;
+    bool immutable = false;
+};
 } // namespace
 
 TEST_F(SharedUserFiles, TwoInstancesKeepEachOthersStoredProgramsWhateverTheOrder)
@@ -386,6 +440,29 @@ TEST_F(SharedUserFiles, AFileKeptAsideSaysWhetherTheFileInUseWasSavedInItsPlace)
     }
 }
 
+TEST_F(SharedUserFiles, AnUnreadableBankThatCannotBeKeptAsideIsLeftAsItIsAndTheUserIsTold)
+{
+    const juce::MemoryBlock unreadable(100, true);
+    writeBytes(bankFile(), unreadable);
+    const FolderTakingNoNewFile sealed(dataFolder()); // no copy can be made beside it
+    if (!sealed.holds)
+        GTEST_SKIP() << "this system makes no folder that takes no new file";
+    const juce::String notKept = "The program bank file could not be read and could not be kept aside, so it was "
+                                 "left as it is. ";
+
+    auto p = openProcessor();
+    EXPECT_EQ(p->takeFileNotices(), juce::StringArray(notKept + "The factory bank is used."));
+    EXPECT_EQ(p->getProgramName(1), "Veltrane Piano");
+    EXPECT_TRUE(fileBytes(bankFile()) == unreadable);
+
+    // A Store finds it so again.
+    EXPECT_FALSE(p->storeProgram(5, "Stored over nothing"));
+    EXPECT_EQ(p->takeFileNotices(),
+              juce::StringArray(notKept + "The programs in use could not be saved in its place."));
+    EXPECT_TRUE(fileBytes(bankFile()) == unreadable);
+    EXPECT_TRUE(keptCopies(bankFile()).isEmpty());
+}
+
 TEST_F(SharedUserFiles, AFailedFirstWriteOfTheFactoryBankIsNoChangeOverAnotherInstancesLaterStore)
 {
     // At creation the bank file is unreadable and cannot be written.
@@ -436,4 +513,37 @@ TEST_F(SharedUserFiles, ALockFileThatIsANamedPipeHoldsNoSaveUp)
     EXPECT_EQ(q->getEffectiveSetting(settingMidiChannel), 7);
     EXPECT_EQ(q->midiMap.get(3).cc, 33);
     EXPECT_EQ(q->getProgramName(12), "Renamed with pipes about");
+}
+
+TEST_F(SharedUserFiles, ALinkThatPointsNowhereAtALockPathMakesNoFileWhereItPoints)
+{
+    auto p = openProcessor();
+    p->setGlobalSetting(settingMidiChannel, 8);
+    p->midiMap.set(4, { 44, 0, 0, 127 });
+    p->changeProgramName(13, "Renamed beside links");
+
+    const auto elsewhere = userFolder().getChildFile("elsewhere");
+    elsewhere.deleteRecursively();
+    ASSERT_TRUE(elsewhere.createDirectory());
+    const juce::File lockPaths[] = { SharedFileLock::lockFileFor(settingsFile()),
+                                     SharedFileLock::lockFileFor(mapFile()),
+                                     SharedFileLock::lockFileFor(bankFile()) };
+    for (const auto& lock : lockPaths)
+    {
+        lock.deleteFile();
+        const auto target = elsewhere.getChildFile(lock.getFileName());
+        ASSERT_EQ(symlink(target.getFullPathName().toRawUTF8(), lock.getFullPathName().toRawUTF8()), 0);
+    }
+
+    p.reset(); // saves all three without the system's lock
+    EXPECT_TRUE(elsewhere.findChildFiles(juce::File::findFilesAndDirectories, false).isEmpty())
+        << "a lock file was made where a link points";
+    for (const auto& lock : lockPaths)
+        EXPECT_TRUE(lock.isSymbolicLink()) << "left as it is: " << lock.getFileName();
+
+    auto q = openProcessor();
+    EXPECT_EQ(q->getEffectiveSetting(settingMidiChannel), 8);
+    EXPECT_EQ(q->midiMap.get(4).cc, 44);
+    EXPECT_EQ(q->getProgramName(13), "Renamed beside links");
+    elsewhere.deleteRecursively();
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "SafeFileWriter.h"
 #include "ZorvanVeltraneAudioProcessor.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,46 @@ inline Echoes collectEchoes(ZorvanVeltraneAudioProcessor& p, int maxBlocks = 64)
     }
     return echoes;
 }
+
+/** While it lives, `folder` is made by someone else at the very moment the
+    plug-in, having found it missing, is about to make it (as another process
+    could): `make` runs then, once; by default it makes the folder. */
+class FolderMadeMeanwhile
+{
+public:
+    explicit FolderMadeMeanwhile(const juce::File& folder, std::function<void()> make = {})
+    {
+        state() = { folder, make ? std::move(make) : [folder] { folder.createDirectory(); }, false };
+        folderAboutToBeMadeHookForTesting = [](const juce::File& f) {
+            if (!state().happened && f == state().folder)
+            {
+                state().happened = true;
+                state().make();
+            }
+        };
+    }
+    ~FolderMadeMeanwhile()
+    {
+        folderAboutToBeMadeHookForTesting = nullptr;
+        state() = {};
+    }
+    /** True once the folder was made at that moment. */
+    bool happened() const { return state().happened; }
+
+private:
+    struct State
+    {
+        juce::File folder;
+        std::function<void()> make;
+        bool happened = false;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    JUCE_DECLARE_NON_COPYABLE(FolderMadeMeanwhile)
+};
 
 /** A processor made in a fresh data folder (a first start), with its first
     block rendered so that the program applied by the constructor has reached
