@@ -33,6 +33,12 @@ constexpr const char* programCategory = "Instrument|Synth";
     to what a float counts exactly, so value / maxValue and the integer the
     parameter derives from it stay well defined. */
 constexpr int32_t largestSlotValue = 1 << 24;
+
+// What the notices about an unreadable bank file say.
+const char* bankFileName = "program bank file";
+const char* factoryBankUsed = "The factory bank is used.";
+const char* programsSavedInItsPlace = "The programs in use were saved in its place.";
+const char* programsNotSavedInItsPlace = "The programs in use could not be saved in its place.";
 } // namespace
 
 //==============================================================================
@@ -450,19 +456,17 @@ bool ZorvanVeltraneAudioProcessor::writeBankChanges(const BankSnapshot& snapshot
         kept = keepUnreadableCopy(file);
         if (kept.file == juce::File())
         {
-            addFileNotice(unreadableFileNotice("program bank file", kept,
-                                               snapshot.factoryBankStandsIn
-                                                   ? "The factory bank is used."
-                                                   : "The programs in use could not be saved in its place."));
+            addFileNotice(unreadableFileNotice(bankFileName, kept,
+                                               snapshot.factoryBankStandsIn ? factoryBankUsed
+                                                                            : programsNotSavedInItsPlace));
             return false; // never replace what could not be kept
         }
     }
 
     const bool written = writeBankSnapshot(bankFilePath, merged);
     if (kept.file != juce::File()) // the notice says what became of the file's place
-        addFileNotice(unreadableFileNotice("program bank file", kept,
-                                           written ? "The programs in use were saved in its place."
-                                                   : "The programs in use could not be saved in its place."));
+        addFileNotice(unreadableFileNotice(bankFileName, kept,
+                                           written ? programsSavedInItsPlace : programsNotSavedInItsPlace));
     if (!written)
         return false;
     bankSaved(snapshot);

@@ -239,14 +239,10 @@ TEST(SavesAtTheSameMoment, AFirstStartWaitsForTheSaveOfAHostThatMakesTheDataFold
     // The other host's new copy waits outside the folders being made.
     const auto prepared = dataFolder().getParentDirectory().getSiblingFile("their-save.tmp");
 
-    const struct { const char* what; juce::File folder; } cases[] = {
-        { "the data folder", dataFolder() },
-        { "a folder above it", dataFolder().getParentDirectory() },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : dataFolderMadeMeanwhileCases())
     {
         SCOPED_TRACE(c.what);
-        dataFolder().getParentDirectory().deleteRecursively();
+        removeDataFolderAndItsParent();
         writeBytes(prepared, theirBytes);
 
         // Just after this start finds the folder missing, the other host makes

@@ -73,17 +73,10 @@ TEST(SharedFileLock, KeepsOtherProcessesOutUntilItsHolderLetsGoOrDies)
 
 TEST(SharedFileLock, IsTakenInAFolderThatAnotherProcessMakesAtThatMoment)
 {
-    // The folder that another process makes just after this one found it
-    // missing: the data folder itself, or only a folder above it, so that
-    // the rest of the path is still this one's to make.
-    const struct { const char* what; juce::File folder; } cases[] = {
-        { "the data folder", dataFolder() },
-        { "a folder above it", dataFolder().getParentDirectory() },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : dataFolderMadeMeanwhileCases())
     {
         SCOPED_TRACE(c.what);
-        dataFolder().getParentDirectory().deleteRecursively();
+        removeDataFolderAndItsParent();
         const FolderMadeMeanwhile meanwhile(c.folder);
         const SharedFileLock lock(sharedFile());
         EXPECT_TRUE(meanwhile.happened());

@@ -138,6 +138,22 @@ private:
     JUCE_DECLARE_NON_COPYABLE(FolderMadeMeanwhile)
 };
 
+/** Where another process can make a folder while the plug-in makes the data
+    folder: the data folder itself, or only the folder above it (the rest of
+    the path is then still the plug-in's to make). */
+struct DataFolderMadeMeanwhileCase
+{
+    const char* what;
+    juce::File folder;
+};
+inline std::vector<DataFolderMadeMeanwhileCase> dataFolderMadeMeanwhileCases()
+{
+    return { { "the data folder", dataFolder() }, { "a folder above it", dataFolder().getParentDirectory() } };
+}
+
+/** Removes the data folder and the folder above it: neither exists any more. */
+inline void removeDataFolderAndItsParent() { dataFolder().getParentDirectory().deleteRecursively(); }
+
 /** A processor made in a fresh data folder (a first start), with its first
     block rendered so that the program applied by the constructor has reached
     the units and its echoes are gone. */
